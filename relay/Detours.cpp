@@ -6,6 +6,24 @@
 #include "Relay.h"
 #include "Reports.h"
 
+// The host runs its own `plugins.unload Tallyrook` in its hook below ours and frees this module
+// there, inside the game's call that our detour passed on: the detour must not be on the stack
+// when that call returns. So each detour hands over to the game's function in a tail call, with
+// nothing of its own on the stack across it: the reporting runs in a function of its own, which
+// no exception leaves. Clang (and GCC from 15) guarantee the tail call; older GCC makes it as its
+// sibling-call optimisation whenever its conditions hold, which the detours are written to meet
+// at every optimisation level, and ThreadSanitizer's exit hook would stand after the call.
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::musttail)
+#define TALLYROOK_TAIL_CALL [[clang::musttail]]
+#define TALLYROOK_DETOUR
+#elif defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::musttail)
+#define TALLYROOK_TAIL_CALL [[gnu::musttail]]
+#define TALLYROOK_DETOUR __attribute__((no_sanitize_thread))
+#else
+#define TALLYROOK_TAIL_CALL
+#define TALLYROOK_DETOUR __attribute__((no_sanitize_thread, optimize("O2")))
+#endif
+
 namespace Tallyrook {
 
 ChatMessageFunction ChatMessageOriginal = nullptr;
@@ -44,52 +62,65 @@ class RconSender final : public CommandSender {
   TArray<FString> no_groups_;
 };
 
-void ReportChat(AShooterPlayerController* controller, const FString& message) {
-  const PlayerSender sender(controller);
-  RelayCommand(message, CommandKind::Chat, sender,
-               [&](const CommandDecision&, FStringView shown_command, auto queue) {
-                 const PlayerDetails& player = sender.Details();
-                 queue(FillPlayerReport(ChatReportTemplate, player, player.steam_name.View(),
-                                        shown_command));
-               });
+// Each runs the reporting of one detour; none is inlined, so that what it keeps on the stack is
+// gone before the detour's tail call.
+__attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
+                                          const FString* message) noexcept {
+  ReportSafely([&] {
+    const PlayerSender sender(controller);
+    RelayCommand(*message, CommandKind::Chat, sender,
+                 [&](const CommandDecision&, FStringView shown_command, auto queue) {
+                   const PlayerDetails& player = sender.Details();
+                   queue(FillPlayerReport(ChatReportTemplate, player, player.steam_name.View(),
+                                          shown_command));
+                 });
+  });
 }
 
-void ReportConsole(APlayerController* controller, const FString& command) {
-  const PlayerSender sender(controller);
-  RelayCommand(command, CommandKind::Console, sender,
-               [&](const CommandDecision& decision, FStringView shown_command, auto queue) {
-                 const PlayerDetails& player = sender.Details();
-                 const FStringView shown_name =
-                     decision.staff == Staff::Member ? player.steam_name.View() : kNotAStaffMember;
-                 queue(FillPlayerReport(ConsoleReportTemplate, player, shown_name, shown_command));
-               });
+__attribute__((noinline)) void ReportConsole(APlayerController* controller,
+                                             const FString* command) noexcept {
+  ReportSafely([&] {
+    const PlayerSender sender(controller);
+    RelayCommand(
+        *command, CommandKind::Console, sender,
+        [&](const CommandDecision& decision, FStringView shown_command, auto queue) {
+          const PlayerDetails& player = sender.Details();
+          const FStringView shown_name =
+              decision.staff == Staff::Member ? player.steam_name.View() : kNotAStaffMember;
+          queue(FillPlayerReport(ConsoleReportTemplate, player, shown_name, shown_command));
+        });
+  });
 }
 
-void ReportRcon(const RCONPacket& packet) {
+__attribute__((noinline)) void ReportRcon(const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
-  if (packet.Type == kRconAuthenticationRequest) return;
-  RelayCommand(packet.Body, CommandKind::Rcon, RconSender(),
-               [](const CommandDecision&, FStringView shown_command, auto queue) {
-                 queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
-               });
+  if (packet->Type == kRconAuthenticationRequest) return;
+  ReportSafely([&] {
+    RelayCommand(packet->Body, CommandKind::Rcon, RconSender(),
+                 [](const CommandDecision&, FStringView shown_command, auto queue) {
+                   queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
+                 });
+  });
 }
 
 }  // namespace
 
-void ChatMessageDetour(AShooterPlayerController* controller, FString* message, std::int32_t mode) {
-  ReportSafely([&] { ReportChat(controller, *message); });
-  ChatMessageOriginal(controller, message, mode);
+TALLYROOK_DETOUR void ChatMessageDetour(AShooterPlayerController* controller, FString* message,
+                                        std::int32_t mode) {
+  ReportChat(controller, message);
+  TALLYROOK_TAIL_CALL return ChatMessageOriginal(controller, message, mode);
 }
 
-FString* ConsoleCommandDetour(APlayerController* controller, FString* result, FString* command,
-                              bool write_to_log) {
-  ReportSafely([&] { ReportConsole(controller, *command); });
-  return ConsoleCommandOriginal(controller, result, command, write_to_log);
+TALLYROOK_DETOUR FString* ConsoleCommandDetour(APlayerController* controller, FString* result,
+                                               FString* command, bool write_to_log) {
+  ReportConsole(controller, command);
+  TALLYROOK_TAIL_CALL return ConsoleCommandOriginal(controller, result, command, write_to_log);
 }
 
-void RconPacketDetour(RCONClientConnection* connection, RCONPacket* packet, UWorld* world) {
-  ReportSafely([&] { ReportRcon(*packet); });
-  RconPacketOriginal(connection, packet, world);
+TALLYROOK_DETOUR void RconPacketDetour(RCONClientConnection* connection, RCONPacket* packet,
+                                       UWorld* world) {
+  ReportRcon(packet);
+  TALLYROOK_TAIL_CALL return RconPacketOriginal(connection, packet, world);
 }
 
 }  // namespace Tallyrook

@@ -16,13 +16,17 @@ struct PendingCall {
   std::array<const void*, 4> arguments;
   int runs = 0;
   bool arguments_match = true;
+  // Game blocks the host's plugin manager took (or, below zero, returned) during the call.
+  std::ptrdiff_t host_blocks = 0;
 };
 
 thread_local PendingCall* pending_call = nullptr;
 Game* the_game = nullptr;
 
-// Stand-ins for the connection and world objects the game passes with an RCON packet.
-char rcon_connection_object;
+// The connections of the one RCON client, and a stand-in for the world object the game passes
+// with an RCON packet.
+EmulatedRconConnection authenticated_connection{true};
+EmulatedRconConnection unauthenticated_connection{false};
 char world_object;
 
 // The bytes of a game object, to tell whether anybody wrote to it.
@@ -102,9 +106,12 @@ void Game::Run(const char* kind, std::initializer_list<const void*> arguments, I
     Violation(std::string(kind) + ": game function ran " + std::to_string(call.runs) + " times");
   }
   if (!call.arguments_match) Violation(std::string(kind) + ": game function got other arguments");
-  if (alone && live_after != live_before) {
+  const auto left_behind = static_cast<std::ptrdiff_t>(live_after) -
+                           static_cast<std::ptrdiff_t>(live_before) - call.host_blocks;
+  if (alone && left_behind != 0) {
     Violation(std::string(kind) + ": game blocks live before " + std::to_string(live_before) +
-              ", after " + std::to_string(live_after));
+              ", after " + std::to_string(live_after) + ", the host's change " +
+              std::to_string(call.host_blocks));
   }
 }
 
@@ -135,10 +142,10 @@ void Game::ConsoleCommand(EmulatedController& player, FStringView command, bool 
   FreeGameText(text);
 }
 
-void Game::ReceiveRconPacket(std::int32_t type, FStringView body) {
+void Game::ReceiveRconPacket(std::int32_t type, FStringView body, bool authenticated) {
   GameRconPacket packet{static_cast<std::int32_t>(body.size() + 10), 7, type, 0, NextText(body)};
   const auto object_before = BytesOf(packet);
-  void* connection = &rcon_connection_object;
+  void* connection = authenticated ? &authenticated_connection : &unauthenticated_connection;
   void* world = &world_object;
   Run("rcon", {connection, &packet, world},
       [&] { rcon_.Target<RconFunction>()(connection, &packet, world); });
@@ -173,6 +180,15 @@ void Game::OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments
   GetEmulatedHost().RecordCall(std::string("game ") + kind);
   ++call->runs;
   call->arguments_match = call->arguments_match && call->arguments == arguments;
+}
+
+void Game::HostChangesPlugins(const std::function<void()>& change) {
+  const auto live_before = static_cast<std::ptrdiff_t>(GameAllocator::LiveBlocks());
+  change();
+  if (pending_call != nullptr) {
+    pending_call->host_blocks +=
+        static_cast<std::ptrdiff_t>(GameAllocator::LiveBlocks()) - live_before;
+  }
 }
 
 std::vector<std::string> Game::TakeViolations() {

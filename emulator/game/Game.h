@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -39,7 +40,12 @@ class Game {
 
   void SendChat(EmulatedController& player, FStringView message, std::int32_t mode = 0);
   void ConsoleCommand(EmulatedController& player, FStringView command, bool write_to_log = false);
-  void ReceiveRconPacket(std::int32_t type, FStringView body);
+  // From the one RCON client, whose connection has authenticated unless `authenticated` is false.
+  void ReceiveRconPacket(std::int32_t type, FStringView body, bool authenticated = true);
+
+  // Runs `change`, a plugin loaded or freed by the host, counting the game blocks it took or
+  // returned as the host's, not as blocks the hooked call running on this thread left behind.
+  void HostChangesPlugins(const std::function<void()>& change);
 
   // Makes the `nth` game allocation inside the next hooked call fail, as if memory ran out.
   void FailAllocationInNextCall(std::uint64_t nth) { fail_allocation_in_next_call_ = nth; }
@@ -48,17 +54,19 @@ class Game {
   // "game console" or "game rcon".
   std::vector<std::string> TakeViolations();
 
+  // The game's hookable functions as the game declares them.
+  using ChatFunction = void (*)(EmulatedController* controller, GameText* message,
+                                std::int32_t mode);
+  using ConsoleFunction = GameText* (*)(EmulatedController* controller, GameText* result,
+                                        GameText* command, bool write_to_log);
+  using RconFunction = void (*)(void* connection, GameRconPacket* packet, void* world);
+
  private:
   // Registers the allocator, the hookable functions and the admin bit with the host.
   Game();
   template <typename Invoke>
   void Run(const char* kind, std::initializer_list<const void*> arguments, Invoke invoke);
   // The game's own functions, with the game's own records.
-  using ChatFunction = void (*)(EmulatedController* controller, GameText* message,
-                                std::int32_t mode);
-  using ConsoleFunction = GameText* (*)(EmulatedController* controller, GameText* result,
-                                        GameText* command, bool write_to_log);
-  using RconFunction = void (*)(void* connection, GameRconPacket* packet, void* world);
   static void ChatOriginal(EmulatedController* controller, GameText* message, std::int32_t mode);
   static GameText* ConsoleOriginal(EmulatedController* controller, GameText* result,
                                    GameText* command, bool write_to_log);

@@ -13,3 +13,9 @@ struct EmulatedController final : AShooterPlayerController {
 };
 
 inline constexpr std::uint32_t kAdminBit = 3;
+
+// The game's side of an RCON client's connection: the host runs its commands only for one that
+// has authenticated.
+struct EmulatedRconConnection {
+  bool authenticated = false;
+};

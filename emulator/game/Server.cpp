@@ -36,7 +36,12 @@ void Server::Sibling<Control>::Unload() {
   if (!ModuleLoader::IsLoaded(name)) control = nullptr;
 }
 
-Server::Server(ServerOptions options) : game_(Game::Instance()), directory_(options.directory) {
+Server::Server(ServerOptions options)
+    : game_(Game::Instance()),
+      host_commands_([this](HostCommands::Verb verb, const std::string& plugin) {
+        return RunHostCommand(verb, plugin);
+      }),
+      directory_(options.directory) {
   GetEmulatedHost().SetCurrentDir(options.directory);
   if (options.with_relay) {
     relay_.Load();
@@ -64,6 +69,31 @@ void Server::LoadSibling(const std::string& name) {
   if (name == relay_.name) return relay_.Load();
   if (name == permissions_.name) return permissions_.Load();
   throw std::invalid_argument("no sibling plugin " + name);
+}
+
+std::string Server::RunHostCommand(HostCommands::Verb verb, const std::string& plugin) {
+  if (verb == HostCommands::Verb::Unload) {
+    const bool loaded = plugin == kPlugin             ? plugin_ != nullptr
+                        : plugin == relay_.name       ? relay_.module != nullptr
+                        : plugin == permissions_.name ? permissions_.module != nullptr
+                                                      : false;
+    if (!loaded) return kNotFoundReply;
+    game_.HostChangesPlugins([&] { plugin == kPlugin ? FreePlugin() : UnloadSibling(plugin); });
+    return kUnloadedReply;
+  }
+  std::string error;
+  if (plugin == kPlugin) {
+    if (plugin_ != nullptr) return std::string(kLoadFailedReply) + plugin + " is already loaded";
+    bool loaded = false;
+    game_.HostChangesPlugins([&] { loaded = LoadPlugin(&error); });
+    return loaded ? kLoadedReply : kLoadFailedReply + error;
+  }
+  try {
+    game_.HostChangesPlugins([&] { LoadSibling(plugin); });
+  } catch (const std::exception& failure) {
+    return kLoadFailedReply + std::string(failure.what());
+  }
+  return kLoadedReply;
 }
 
 bool Server::LoadPlugin(std::string* error) {

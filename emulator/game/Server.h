@@ -1,11 +1,13 @@
-// The emulated game server as a whole: the game, the host it registered with, the sibling
-// plugins the host loaded, and the Tallyrook plugin loaded and freed as the host would.
+// The emulated game server as a whole: the game, the host it registered with (its own hooks
+// placed first), the sibling plugins the host loaded, and the Tallyrook plugin loaded and freed
+// as the host would: between commands, or by the host's own commands from inside one.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "Game.h"
+#include "HostCommands.h"
 #include "StandIns.h"
 
 struct ServerOptions {
@@ -27,7 +29,8 @@ class Server {
   // then names each dependency in PluginInfo.json that is not loaded. False, with the reason,
   // when the load failed.
   bool LoadPlugin(std::string* error = nullptr);
-  // Frees the plugin if it is loaded: the game stops calling into it first, as a host must.
+  // Frees the plugin if it is loaded: between commands the game stops calling into it first, as
+  // a host must; the host's `plugins.unload` frees it from inside a hooked call.
   void FreePlugin();
   bool PluginLoaded() const { return plugin_ != nullptr; }
   // Calls the loaded plugin's entry point with `reason`, as the loader does for thread
@@ -40,6 +43,9 @@ class Server {
   // module cannot be loaded.
   void UnloadSibling(const std::string& name);
   void LoadSibling(const std::string& name);
+
+  // What the host replied to its own commands since the last call, in order.
+  std::vector<std::string> TakeHostReplies() { return host_commands_.TakeReplies(); }
 
   Game& game() { return game_; }
   // Null when that sibling is not loaded.
@@ -58,7 +64,11 @@ class Server {
     void Unload();
   };
 
+  // The host's plugin manager answering its `plugins.load` and `plugins.unload`.
+  std::string RunHostCommand(HostCommands::Verb verb, const std::string& plugin);
+
   Game& game_;
+  HostCommands host_commands_;
   Sibling<RelayStandIn> relay_{"Skyparley", kRelayControl};
   Sibling<PermissionsStandIn> permissions_{"Permissions", kPermissionsControl};
   std::string directory_;

@@ -158,7 +158,9 @@ class Host final : public EmulatedHost {
 
   std::vector<std::string> HookedFunctions() const override {
     const std::lock_guard lock(hooks_mutex_);
-    return hooked_;
+    std::vector<std::string> functions;
+    for (const auto& hook : hooked_) functions.push_back(hook.first);
+    return functions;
   }
 
   void RecordCall(std::string_view call) override {
@@ -220,27 +222,39 @@ class Host final : public EmulatedHost {
     return api_utils_;
   }
 
-  bool SetHook(const std::string& name, void* detour, void** original) {
+  bool SetHook(const std::string& function, void* detour, void** original) override {
     const std::lock_guard lock(hooks_mutex_);
     const bool fail = fail_set_hook_in_ > 0 && --fail_set_hook_in_ == 0;
     if (fail && !fail_set_hook_after_installing_) throw std::bad_alloc();
-    const auto found = functions_.find(name);
-    if (found == functions_.end() || detour == nullptr || original == nullptr) return false;
-    GameFunctionEntry& entry = *found->second;
-    if (entry.target.load() != entry.original) return false;  // one hook per function
-    *original = entry.original;
-    entry.target.store(detour, std::memory_order_release);
-    hooked_.push_back(name);
+    const bool set = Place(function, {detour, original, false});
     if (fail) throw std::bad_alloc();
-    return true;
+    return set;
   }
 
-  bool DisableHook(const std::string& name, void* detour) {
+  bool SetOwnHook(const std::string& function, void* detour, void** original) override {
     const std::lock_guard lock(hooks_mutex_);
-    const auto found = functions_.find(name);
-    if (found == functions_.end() || found->second->target.load() != detour) return false;
-    found->second->target.store(found->second->original, std::memory_order_release);
-    hooked_.erase(std::find(hooked_.begin(), hooked_.end(), name));
+    return Place(function, {detour, original, true});
+  }
+
+  bool DisableHook(const std::string& function, void* detour) override {
+    const std::lock_guard lock(hooks_mutex_);
+    const auto found = functions_.find(function);
+    if (found == functions_.end()) return false;
+    std::vector<Hook>& chain = chains_[function];
+    const auto hook = std::find_if(chain.begin(), chain.end(),
+                                   [detour](const Hook& h) { return h.detour == detour; });
+    if (hook == chain.end()) return false;
+    chain.erase(hook);
+    const auto listed = std::find(hooked_.begin(), hooked_.end(), std::pair(function, detour));
+    if (listed != hooked_.end()) hooked_.erase(listed);
+    // Each hook left leads to the one below it again; a slot is written only when that changes,
+    // so the hooks below the removed one see nothing happen.
+    void* below = found->second->original;
+    for (Hook& h : chain) {
+      if (*h.original != below) *h.original = below;
+      below = h.detour;
+    }
+    found->second->target.store(below, std::memory_order_release);
     return true;
   }
 
@@ -256,6 +270,29 @@ class Host final : public EmulatedHost {
   std::deque<GameFunctionEntry> function_store_;  // entries never move: the game keeps references
   std::unordered_map<std::string, GameFunctionEntry*> functions_;
   std::unordered_map<std::string, BitFieldPlace> bit_fields_;
+
+  struct Hook {
+    void* detour;
+    void** original;
+    bool own;  // the host's, not a plugin's
+  };
+
+  // Places `hook` above the function's last one; false for an unknown function, a missing
+  // detour or slot, or a detour already placed on that function.
+  bool Place(const std::string& function, Hook hook) {
+    const auto found = functions_.find(function);
+    if (found == functions_.end() || hook.detour == nullptr || hook.original == nullptr)
+      return false;
+    std::vector<Hook>& chain = chains_[function];
+    for (const Hook& h : chain) {
+      if (h.detour == hook.detour) return false;
+    }
+    *hook.original = chain.empty() ? found->second->original : chain.back().detour;
+    chain.push_back(hook);
+    found->second->target.store(hook.detour, std::memory_order_release);
+    if (!hook.own) hooked_.push_back({function, hook.detour});
+    return true;
+  }
   std::string current_dir_;
   std::function<void()> current_dir_observer_;
 
@@ -275,7 +312,8 @@ class Host final : public EmulatedHost {
   std::vector<std::shared_ptr<spdlog::sinks::sink>> plugin_sinks_;
 
   mutable std::mutex hooks_mutex_;
-  std::vector<std::string> hooked_;
+  std::unordered_map<std::string, std::vector<Hook>> chains_;  // in the order placed
+  std::vector<std::pair<std::string, void*>> hooked_;  // the plugins' hooks, in the order set
   int fail_set_hook_in_ = 0;
   bool fail_set_hook_after_installing_ = false;
   HookManager hook_manager_{kHookManagerTable, this};

@@ -18,7 +18,7 @@
 #include "LogOutput.h"
 
 // A game function that plugins may hook. The game calls it through `Target()`, which is the
-// hooking plugin's detour while a hook is in place and the game's own function otherwise.
+// detour installed last while a hook is in place and the game's own function otherwise.
 struct GameFunctionEntry {
   std::string name;
   void* original = nullptr;
@@ -56,10 +56,19 @@ class EmulatedHost {
   virtual void RemoveLogOutputs() = 0;
   virtual spdlog::logger& Log() = 0;
 
+  // The hook manager as plugins reach it through ArkApi::IHooks, which chains hooks: a function's
+  // last hook runs first, and each hook's `original` leads to the hook installed before it, down
+  // to the game's own function. DisableHook removes one hook and places the others again, in
+  // their order; either may be called while a hooked call is running.
+  virtual bool SetHook(const std::string& function, void* detour, void** original) = 0;
+  virtual bool DisableHook(const std::string& function, void* detour) = 0;
+  // The host's own hooks, placed through the same manager when the host starts; HookedFunctions
+  // leaves them out.
+  virtual bool SetOwnHook(const std::string& function, void* detour, void** original) = 0;
   // Makes the `nth` SetHook call from now on throw std::bad_alloc, as a host out of memory would,
   // before or after installing its hook; 0 disarms.
   virtual void FailSetHook(int nth, bool after_installing = false) = 0;
-  // The hooks in place, by game-function name, in the order they were set.
+  // The plugins' hooks in place, by game-function name, in the order they were set.
   virtual std::vector<std::string> HookedFunctions() const = 0;
 
   // A record of the calls that plugins make to the host and to its sibling plugins, in order.
