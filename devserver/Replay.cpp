@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <optional>
 
 #include "Configuration.h"
 #include "EmulatedHost.h"
 #include "FString.h"
 #include "GameAllocator.h"
+#include "HostLog.h"
 #include "ModuleLoader.h"
 #include "Server.h"
 
@@ -51,10 +51,10 @@ std::string Describe(const SessionEvent& event, const Players& players) {
   }
   static const char* const kVerbs[] = {"load ", "unload ", "reload "};
   const std::string what = event.kind == EventKind::Host
-                               ? kVerbs[static_cast<int>(event.host.verb)] + event.host.module +
-                                     (event.host.config ? " with a new config.json" : "")
+                               ? kVerbs[static_cast<int>(event.host.verb)] + event.host.module
                                : ToUtf8(event.text);
-  return std::string("> ") + KindName(event.kind) + Visible(who + ": " + what, false);
+  return std::string("> ") + KindName(event.kind) +
+         Visible(who + ": " + what + (event.config ? " with a new config.json" : ""), false);
 }
 
 // The content as Discord shows it: the webhook body's JSON escapes decoded, and why Discord
@@ -69,11 +69,19 @@ std::string Shown(const Delivery& delivery) {
   return shown;
 }
 
-// `note`: what became of a host action, when it failed.
-void Show(const SessionEvent& event, const std::vector<Delivery>& deliveries,
-          const std::string& note, const ReplayOptions& options, std::ostream& out) {
+// What an event left behind: the reports handed to the relay, what the host said, and `note`,
+// for a host action that failed or did nothing.
+struct Outcome {
+  std::vector<Delivery> deliveries;
+  std::vector<std::string> host_replies;  // to its own commands
+  std::vector<std::string> host_log;      // its messages, "[info] Loaded plugin …"
+  std::string note;
+};
+
+void Show(const SessionEvent& event, const Outcome& outcome, const ReplayOptions& options,
+          std::ostream& out) {
   if (options.format == OutputFormat::JsonLines) {
-    for (const Delivery& delivery : deliveries) {
+    for (const Delivery& delivery : outcome.deliveries) {
       nlohmann::ordered_json line;
       line["ChannelTag"] = delivery.packet.ChannelTag;
       line["BotName"] = delivery.packet.BotName;
@@ -83,16 +91,46 @@ void Show(const SessionEvent& event, const std::vector<Delivery>& deliveries,
     return;
   }
   out << Describe(event, options.players) << "\n";
-  if (deliveries.empty() && event.kind != EventKind::Host) out << "  (not reported)\n";
-  if (!note.empty()) out << "  (" << note << ")\n";
-  for (const Delivery& delivery : deliveries) {
+  if (outcome.deliveries.empty() && event.kind != EventKind::Host) out << "  (not reported)\n";
+  if (!outcome.note.empty()) out << "  (" << outcome.note << ")\n";
+  for (const Delivery& delivery : outcome.deliveries) {
     out << "  #" << delivery.packet.ChannelTag << " as " << delivery.packet.BotName << "\n  "
         << Shown(delivery) << "\n";
+  }
+  // The host runs its own commands after every plugin's hook, and so after the report.
+  for (const std::string& reply : outcome.host_replies) {
+    out << "  host replies: " << Visible(reply, false) << "\n";
+  }
+  for (const std::string& line : outcome.host_log) {
+    out << "  host log: " << Visible(line, false) << "\n";
   }
   out << "\n";
 }
 
-// What the stand-ins know of this replay; given again after the host loads a sibling anew.
+// The host's log while the replay runs, so that each message shows under the event that made it.
+class HostLogCapture {
+ public:
+  HostLogCapture() { GetEmulatedHost().AddLogOutput(output_, spdlog::level::info); }
+  ~HostLogCapture() { GetEmulatedHost().RemoveLogOutput(output_); }
+  HostLogCapture(const HostLogCapture&) = delete;
+  HostLogCapture& operator=(const HostLogCapture&) = delete;
+
+  // The host's messages since the last call.
+  std::vector<std::string> Take() {
+    const std::vector<std::string> lines = output_->Lines();
+    const std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(seen_),
+                                         lines.end());
+    seen_ = lines.size();
+    return HostMessages(fresh);
+  }
+
+ private:
+  std::shared_ptr<CapturedLog> output_ = std::make_shared<CapturedLog>();
+  std::size_t seen_ = 0;
+};
+
+// What the stand-ins know of this replay; given again after each event, which may have had the
+// host load a sibling anew.
 void SetUpSiblings(Server& server, const ReplayOptions& options) {
   if (RelayStandIn* relay = server.relay()) relay->SetClock(options.clock);
   if (PermissionsStandIn* permissions = server.permissions()) {
@@ -102,16 +140,17 @@ void SetUpSiblings(Server& server, const ReplayOptions& options) {
   }
 }
 
-// Loads the plugin as the host would, first writing the config.json given; false, with the
-// reason on `err` (the plugin's own log line is already there), when the load failed.
-bool LoadPlugin(Server& server, const std::optional<std::string>& config,
-                const ReplayOptions& options, std::ostream& err) {
-  if (config) {
-    std::ofstream file(options.server_directory + Tallyrook::kConfigPath,
-                       std::ios::binary | std::ios::trunc);
-    file << *config;
-    if (!file.flush()) throw std::runtime_error("cannot write the new config.json");
-  }
+// The admin's edit of config.json, which the plugin reads at its next load.
+void WriteConfig(const std::string& config, const ReplayOptions& options) {
+  std::ofstream file(options.server_directory + Tallyrook::kConfigPath,
+                     std::ios::binary | std::ios::trunc);
+  file << config;
+  if (!file.flush()) throw std::runtime_error("cannot write the new config.json");
+}
+
+// Loads the plugin as the host would; false, with the reason on `err` (the plugin's own log line
+// is already there), when the load failed.
+bool LoadPlugin(Server& server, std::ostream& err) {
   std::string error;
   if (server.LoadPlugin(&error)) return true;
   err << "tallyrook-devserver: the plugin did not load: " << error << "\n";
@@ -127,18 +166,24 @@ void FreePlugin(Server& server, std::vector<std::string>& problems) {
   }
 }
 
-// Carries out a host action; false when it was to load the plugin and the load failed.
-bool Act(Server& server, const HostAction& action, const ReplayOptions& options,
-         std::vector<std::string>& problems, std::ostream& err) {
+// Carries out a host action; a load of the plugin that fails counts among the server's failures.
+// Returns a note for the admin when the action did nothing.
+std::string Act(Server& server, const HostAction& action, std::vector<std::string>& problems,
+                std::ostream& err) {
   const bool plugin = action.module == kPluginModule;
+  if (plugin && action.verb == HostVerb::Load && server.PluginLoaded()) {
+    return "Tallyrook is loaded already: nothing was loaded, config.json is read at the next load";
+  }
   if (action.verb != HostVerb::Load) {
     plugin ? FreePlugin(server, problems) : server.UnloadSibling(action.module);
   }
-  if (action.verb == HostVerb::Unload) return true;
-  if (plugin) return LoadPlugin(server, action.config, options, err);
-  server.LoadSibling(action.module);
-  SetUpSiblings(server, options);
-  return true;
+  if (action.verb == HostVerb::Unload) return "";
+  if (plugin) {
+    LoadPlugin(server, err);
+  } else {
+    server.LoadSibling(action.module);
+  }
+  return "";
 }
 
 void Send(Server& server, const SessionEvent& event) {
@@ -171,23 +216,32 @@ int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events
   std::vector<std::string> problems;
   bool load_failed = false;
   {
+    HostLogCapture host_log;
     Server server(ServerOptions{options.server_directory});
     SetUpSiblings(server, options);
-    if (!LoadPlugin(server, std::nullopt, options, err)) return kPluginDidNotLoad;
+    if (!LoadPlugin(server, err)) return kPluginDidNotLoad;
+    host_log.Take();  // the start, before the session
     for (const SessionEvent& event : events) {
-      std::string note;
+      const int load_failures = server.PluginLoadFailures();
+      if (event.config) WriteConfig(*event.config, options);
+      Outcome outcome;
       if (event.kind != EventKind::Host) {
         Send(server, event);
-      } else if (!Act(server, event.host, options, problems, err)) {
-        note = "the plugin did not load: the session goes on without it";
+      } else {
+        outcome.note = Act(server, event.host, problems, err);
+      }
+      SetUpSiblings(server, options);
+      if (server.PluginLoadFailures() != load_failures) {
+        outcome.note = "the plugin did not load: the session goes on without it";
         load_failed = true;
       }
       // Without the relay plugin nothing can be delivered; with it freed but held by the
       // plugin, what was queued is still there.
-      const auto deliveries =
-          server.relay() != nullptr ? server.relay()->TakeDeliveries() : std::vector<Delivery>{};
-      Show(event, deliveries, note, options, out);
-      for (const Delivery& delivery : deliveries) {
+      if (server.relay() != nullptr) outcome.deliveries = server.relay()->TakeDeliveries();
+      outcome.host_replies = server.TakeHostReplies();
+      outcome.host_log = host_log.Take();
+      Show(event, outcome, options, out);
+      for (const Delivery& delivery : outcome.deliveries) {
         if (!delivery.Delivered()) {
           problems.push_back("not delivered: " + delivery.failure + ": " +
                              Visible(delivery.webhook_body, false));

@@ -171,7 +171,7 @@ HostAction ReadHostAction(const Json& value) {
         R"("host" must be "load", "unload" or "reload", a space and "Skyparley", )"
         R"("Permissions" or "Tallyrook")");
   }
-  return {found->second, module, std::nullopt};
+  return {found->second, module};
 }
 
 // A config.json given in a session: a string is the file's exact text, anything else the JSON
@@ -205,11 +205,9 @@ SessionEvent ReadEvent(const Json& line) {
     } else if (key == "host") {
       ++kinds;
       event.kind = EventKind::Host;
-      const std::optional<std::string> given = event.host.config;
       event.host = ReadHostAction(value);
-      event.host.config = given;
     } else if (key == "config") {
-      event.host.config = ConfigText(value);
+      event.config = ConfigText(value);
     } else if (key == "player") {
       if (!ParseSteamId(value, event.player)) {
         throw std::runtime_error("\"player\" must be a Steam ID in decimal");
@@ -236,12 +234,15 @@ SessionEvent ReadEvent(const Json& line) {
   if (kinds != 1) {
     throw std::runtime_error(R"(give exactly one of "chat", "console", "rcon", "host")");
   }
-  const bool with_config = event.host.config.has_value();
+  const bool with_config = event.config.has_value();
   if (event.kind == EventKind::Host && line.size() != (with_config ? 2u : 1u)) {
     throw std::runtime_error(R"(a "host" event takes no other key but "config")");
   }
-  if (with_config && (event.kind != EventKind::Host || event.host.module != kPluginModule)) {
-    throw std::runtime_error(R"("config" belongs to a "host" event of Tallyrook)");
+  const bool loads_tallyrook = event.kind == EventKind::Host ? event.host.module == kPluginModule
+                                                             : event.kind != EventKind::Chat;
+  if (with_config && !loads_tallyrook) {
+    throw std::runtime_error(
+        R"("config" belongs to a "host" event of Tallyrook, or to a console or RCON command)");
   }
   if ((event.kind == EventKind::Chat || event.kind == EventKind::Console) && !has_player) {
     throw std::runtime_error(std::string("a ") + KindName(event.kind) + " event needs \"player\"");

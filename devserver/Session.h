@@ -40,12 +40,11 @@ enum class HostVerb { Load, Unload, Reload };
 // The module the host loads and frees, as the admin applies a config change.
 inline constexpr const char* kPluginModule = "Tallyrook";
 
-// What the host's plugin manager does: load, unload or reload a module by its name; for the
-// plugin, possibly with the text of a new config.json, written before the next load.
+// What the host's plugin manager does between commands: load, unload or reload a module by its
+// name.
 struct HostAction {
   HostVerb verb = HostVerb::Load;
   std::string module;
-  std::optional<std::string> config;
 };
 
 struct SessionEvent {
@@ -56,6 +55,9 @@ struct SessionEvent {
   std::int32_t mode = 0;     // chat
   bool flag = false;         // console
   std::int32_t type = 2;     // RCON packet type
+  // The text of a new config.json, written before the event: before a host action's load of the
+  // plugin, or before a console or RCON command such as the host's `plugins.load Tallyrook`.
+  std::optional<std::string> config;
 };
 
 // Both files are JSON whose strings may also escape a lone surrogate ("\ud800"), which JSON

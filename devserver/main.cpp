@@ -165,9 +165,8 @@ int Run(const std::vector<std::string>& words) {
   if (!arguments.config.empty() && !fs::is_regular_file(arguments.config)) {
     throw std::runtime_error("no such config file " + arguments.config);
   }
-  const bool replaces_config = std::any_of(events.begin(), events.end(), [](const SessionEvent& e) {
-    return e.kind == EventKind::Host && e.host.config.has_value();
-  });
+  const bool replaces_config = std::any_of(
+      events.begin(), events.end(), [](const SessionEvent& e) { return e.config.has_value(); });
   if (replaces_config && !arguments.server_directory.empty()) {
     throw UsageError("a session that gives a new config.json needs --config: it would overwrite " +
                      arguments.server_directory + "'s own");

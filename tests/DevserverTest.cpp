@@ -124,7 +124,8 @@ TEST_F(DevserverTest, TheExampleSessionsGiveExactlyTheExpectedPackets) {
   for (const auto& [session, golden] :
        {std::pair{"session.jsonl", "example-session.jsonl"},
         std::pair{"attacks.jsonl", "attacks.jsonl"}, std::pair{"siblings.jsonl", "siblings.jsonl"},
-        std::pair{"reload.jsonl", "reload.jsonl"}}) {
+        std::pair{"reload.jsonl", "reload.jsonl"},
+        std::pair{"host-commands.jsonl", "host-commands.jsonl"}}) {
     const Outcome run =
         Devserver("--config " + Example("config.json") + " --players " + Example("players.json") +
                   " --clock \"2026-12-09 20:15:00\" --format jsonl " + Example(session));
@@ -142,7 +143,10 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
                                 "{\"chat\": \"/say \\\"hi\\\"\", \"player\": 5}\n"
                                 "{\"chat\": \"hello\\u001b[2J\\u0085\\n\", \"player\": \"5\"}\n"
                                 // an escape within six characters of the line's end
-                                "{\"rcon\": \"a\\n\"}\n");
+                                "{\"rcon\": \"a\\n\"}\n"
+                                "{\"rcon\": \"plugins.unload Tallyrook\"}\n"
+                                "{\"host\": \"load Tallyrook\"}\n"
+                                "{\"host\": \"load Tallyrook\"}\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "> chat from (5): /say \"hi\"\n"
@@ -162,6 +166,20 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
             "  ```RCON Command Received\n"
             "  Date / Time: T\n"
             "  Command: a\xE2\x90\x8A```\n"
+            "\n"
+            "> rcon (type 2): plugins.unload Tallyrook\n"
+            "  #r as b\n"
+            "  ```RCON Command Received\n"
+            "  Date / Time: T\n"
+            "  Command: plugins.unload Tallyrook```\n"
+            "  host replies: Successfully unloaded plugin\n"
+            "\n"
+            "> host: load Tallyrook\n"
+            "  host log: [info] Loaded plugin Tallyrook V1 (No description)\n"
+            "\n"
+            "> host: load Tallyrook\n"
+            "  (Tallyrook is loaded already: nothing was loaded, config.json is read at the next "
+            "load)\n"
             "\n");
 }
 
@@ -197,13 +215,22 @@ TEST_F(DevserverTest, BadUsageAndBadInputStopBeforeAnythingIsReplayed) {
       {config, "{\"host\": \"load Skyparley\", \"player\": 1}\n", 2,
        "<stdin>:1: a \"host\" event takes no other key but \"config\""},
       {config, "{\"host\": \"load Skyparley\", \"config\": {}}\n", 2,
-       "<stdin>:1: \"config\" belongs to a \"host\" event of Tallyrook"},
+       "<stdin>:1: \"config\" belongs to a \"host\" event of Tallyrook, or to a console or RCON "
+       "command"},
+      {config, "{\"chat\": \"/a\", \"player\": 1, \"config\": {}}\n", 2,
+       "<stdin>:1: \"config\" belongs to a \"host\" event of Tallyrook, or to a console or RCON "
+       "command"},
       {"--server-dir x", "{\"host\": \"reload Tallyrook\", \"config\": {}}\n", 2,
        "a session that gives a new config.json needs --config: it would overwrite x's own"},
       // A reload that fails shows the plugin's line; the session goes on, and ends in 3.
       {config + " --format jsonl",
        "{\"host\": \"reload Tallyrook\", \"config\": \"{\"}\n{\"rcon\": \"SaveWorld\"}\n", 3,
        "[Tallyrook][error] Exception: Can't parse configuration"},
+      // So does a load by the host's own command.
+      {config + " --format jsonl",
+       "{\"host\": \"unload Tallyrook\"}\n"
+       "{\"rcon\": \"plugins.load Tallyrook\", \"config\": \"{\"}\n{\"rcon\": \"SaveWorld\"}\n",
+       3, "[Tallyrook][error] Exception: Can't parse configuration"},
       {config + " --players \"" + players.string() + "\"", "", 2,
        players.string() + ":3: player 2: \"name\" must be a string"},
       {"--config \"" + broken.string() + "\"", "{\"rcon\": \"SaveWorld\"}\n", 3,

@@ -2,10 +2,10 @@
 
 #include <fstream>
 #include <random>
-#include <regex>
 
 #include "EmulatedHost.h"
 #include "GameAllocator.h"
+#include "HostLog.h"
 
 namespace fs = std::filesystem;
 
@@ -91,11 +91,5 @@ std::vector<std::string> EmulatedServerTest::PluginLines() const {
 }
 
 std::vector<std::string> EmulatedServerTest::HostMessages() const {
-  static const std::regex host_line(R"(\[[^\]]*\] \[ArkApi\] (\[\w+\] [^\r\n]*)\r?\n)");
-  std::vector<std::string> messages;
-  std::smatch match;
-  for (const auto& line : log_->Lines()) {
-    if (std::regex_match(line, match, host_line)) messages.push_back(match[1]);
-  }
-  return messages;
+  return ::HostMessages(log_->Lines());
 }

@@ -179,6 +179,11 @@ TEST_F(HostCommandsTest, TheHostAnswersItsOwnCommandsAndLeavesEveryOtherCommandA
       {"plugins.unload", false, true, {}, true},
       {"plugins.unloadTallyrook", false, true, {}, true},
       {"say plugins.unload Tallyrook", false, true, {}, true},
+      {"plugins.load Permissions",
+       false,
+       true,
+       {"Failed to load plugin - Permissions is already loaded"},
+       true},
       {"plugins.unload Permissions", false, true, {"Successfully unloaded plugin"}, true},
       {"plugins.load Permissions", false, true, {"Successfully loaded plugin"}, true},
   };

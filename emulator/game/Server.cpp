@@ -71,29 +71,35 @@ void Server::LoadSibling(const std::string& name) {
   throw std::invalid_argument("no sibling plugin " + name);
 }
 
+bool Server::Loaded(const std::string& name) const {
+  if (name == kPlugin) return plugin_ != nullptr;
+  if (name == relay_.name) return relay_.module != nullptr;
+  if (name == permissions_.name) return permissions_.module != nullptr;
+  return false;
+}
+
 std::string Server::RunHostCommand(HostCommands::Verb verb, const std::string& plugin) {
   if (verb == HostCommands::Verb::Unload) {
-    const bool loaded = plugin == kPlugin             ? plugin_ != nullptr
-                        : plugin == relay_.name       ? relay_.module != nullptr
-                        : plugin == permissions_.name ? permissions_.module != nullptr
-                                                      : false;
-    if (!loaded) return kNotFoundReply;
+    if (!Loaded(plugin)) return kNotFoundReply;
     game_.HostChangesPlugins([&] { plugin == kPlugin ? FreePlugin() : UnloadSibling(plugin); });
     return kUnloadedReply;
   }
+  if (Loaded(plugin)) return kLoadFailedReply + plugin + " is already loaded";
   std::string error;
-  if (plugin == kPlugin) {
-    if (plugin_ != nullptr) return std::string(kLoadFailedReply) + plugin + " is already loaded";
-    bool loaded = false;
-    game_.HostChangesPlugins([&] { loaded = LoadPlugin(&error); });
-    return loaded ? kLoadedReply : kLoadFailedReply + error;
-  }
-  try {
-    game_.HostChangesPlugins([&] { LoadSibling(plugin); });
-  } catch (const std::exception& failure) {
-    return kLoadFailedReply + std::string(failure.what());
-  }
-  return kLoadedReply;
+  bool loaded = false;
+  game_.HostChangesPlugins([&] {
+    if (plugin == kPlugin) {
+      loaded = LoadPlugin(&error);
+      return;
+    }
+    try {
+      LoadSibling(plugin);
+      loaded = true;
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+  });
+  return loaded ? kLoadedReply : kLoadFailedReply + error;
 }
 
 bool Server::LoadPlugin(std::string* error) {
@@ -112,6 +118,7 @@ bool Server::LoadPlugin(std::string* error) {
   }
   if (plugin_ == nullptr) {
     log.warn("Failed to load plugin - {}: {}", kPlugin, reason);
+    ++load_failures_;
     if (error != nullptr) *error = reason;
     return false;
   }

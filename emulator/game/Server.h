@@ -33,6 +33,8 @@ class Server {
   // a host must; the host's `plugins.unload` frees it from inside a hooked call.
   void FreePlugin();
   bool PluginLoaded() const { return plugin_ != nullptr; }
+  // How many loads of the plugin failed so far, between commands or by the host's own command.
+  int PluginLoadFailures() const { return load_failures_; }
   // Calls the loaded plugin's entry point with `reason`, as the loader does for thread
   // notifications; false when the entry point cannot be reached from outside (on Windows).
   bool NotifyPlugin(unsigned long reason, int& answer);
@@ -64,6 +66,7 @@ class Server {
     void Unload();
   };
 
+  bool Loaded(const std::string& name) const;
   // The host's plugin manager answering its `plugins.load` and `plugins.unload`.
   std::string RunHostCommand(HostCommands::Verb verb, const std::string& plugin);
 
@@ -74,4 +77,5 @@ class Server {
   std::string directory_;
   void* plugin_ = nullptr;
   bool started_ = false;
+  int load_failures_ = 0;
 };

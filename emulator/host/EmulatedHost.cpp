@@ -20,6 +20,7 @@ namespace {
 class OutputSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   explicit OutputSink(std::shared_ptr<LogOutput> output) : output_(std::move(output)) {}
+  const LogOutput* output() const { return output_.get(); }
 
  private:
   void sink_it_(const spdlog::details::log_msg& message) override {
@@ -49,6 +50,7 @@ class FailingSink final : public spdlog::sinks::sink {
 class OutputSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   explicit OutputSink(std::shared_ptr<LogOutput> output) : output_(std::move(output)) {}
+  const LogOutput* output() const { return output_.get(); }
 
  private:
   void _sink_it(const spdlog::details::log_msg& message) override {
@@ -138,6 +140,17 @@ class Host final : public EmulatedHost {
 
   void AddFailingPluginSink() override {
     plugin_sinks_.push_back(std::make_shared<FailingSink>());
+  }
+
+  void RemoveLogOutput(const std::shared_ptr<LogOutput>& output) override {
+    const auto writes_to_output = [&](const std::shared_ptr<spdlog::sinks::sink>& sink) {
+      const auto* writer = dynamic_cast<const OutputSink*>(sink.get());
+      return writer != nullptr && writer->output() == output.get();
+    };
+    for (auto* sinks : {&host_sinks_, &plugin_sinks_}) {
+      sinks->erase(std::remove_if(sinks->begin(), sinks->end(), writes_to_output), sinks->end());
+    }
+    MakeLog();
   }
 
   void RemoveLogOutputs() override {

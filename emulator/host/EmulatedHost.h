@@ -53,6 +53,8 @@ class EmulatedHost {
   // Adds a sink to those handed to plugins that throws when given a pattern, as a host sink that
   // cannot build its formatter would.
   virtual void AddFailingPluginSink() = 0;
+  // Stops the host's own sinks and those it hands plugins from now on writing to `output`.
+  virtual void RemoveLogOutput(const std::shared_ptr<LogOutput>& output) = 0;
   virtual void RemoveLogOutputs() = 0;
   virtual spdlog::logger& Log() = 0;
 
