@@ -73,7 +73,7 @@ void InlineScan(benchmark::State& state) {
   const FString command = FString::FromUtf8("routed 12 1");
   for (auto _ : state) {
     Tallyrook::ChannelDataRef found;
-    const FStringView name = Tallyrook::FirstWord(command.View());
+    const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
     for (const auto& group : list->Groups) {
       const auto* channel = group->ChannelFor(Tallyrook::CommandKind::Console);
       if (Tallyrook::FirstListed(name, channel->Commands)) {
@@ -99,7 +99,7 @@ void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length
   const auto channel = std::make_shared<const Tallyrook::DiscordChannelData>("tag", "bot");
   const auto allocations = GameAllocator::Allocations();
   for (auto _ : state) {
-    const FStringView name = Tallyrook::FirstWord(command.View());
+    const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
     if (Tallyrook::FirstListed(name, lists[0]) || Tallyrook::FirstListed(name, lists[1])) continue;
     std::string content;
     if (kind == kRcon) {

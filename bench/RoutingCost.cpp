@@ -10,6 +10,7 @@
 
 #include "BenchServer.h"
 #include "ChannelGroups.h"
+#include "CommandWords.h"
 #include "Platform.h"
 
 namespace {
@@ -54,7 +55,7 @@ int main() {
     });
     const auto list = Tallyrook::BuildChannelGroupList(Config(groups));
     const double scan = MicrosecondsPer([&] {
-      const FStringView name = Tallyrook::FirstWord(command.View());
+      const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
       for (const auto& group : list->Groups) {
         if (Tallyrook::FirstListed(name, group->ChannelFor(Tallyrook::CommandKind::Chat)->Commands))
           break;

@@ -6,32 +6,6 @@
 
 namespace Tallyrook {
 
-bool IsChatCommand(const FString& message) noexcept {
-  return !message.IsEmpty() && (*message)[0] == FChar{'/'};
-}
-
-FStringView FirstWord(FStringView text) noexcept {
-  const auto start = std::find_if_not(text.begin(), text.end(), IsWhiteSpace);
-  const auto end =
-      std::find_if(start, text.end(), [](FChar c) { return c == 0 || IsWhiteSpace(c); });
-  return text.substr(static_cast<std::size_t>(start - text.begin()),
-                     static_cast<std::size_t>(end - start));
-}
-
-CommandName NameOf(FStringView command, const CommandList& prefixes) noexcept {
-  const auto end_of = [command](FStringView word) {
-    return static_cast<std::size_t>(word.data() - command.data()) + word.size();
-  };
-  const FStringView first = FirstWord(command);
-  CommandName name{first, end_of(first), std::nullopt};
-  const auto prefix = FirstListed(first, prefixes);
-  if (!prefix) return name;
-  const FStringView next = FirstWord(command.substr(name.end));
-  if (!next.empty()) name = {next, end_of(next), std::nullopt};
-  name.prefix = prefix;
-  return name;
-}
-
 std::optional<std::size_t> FirstListed(FStringView name, const CommandList& list) noexcept {
   if (name.empty()) return std::nullopt;
   const auto found = std::find_if(list.begin(), list.end(), [name](const FString& entry) {

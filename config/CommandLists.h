@@ -1,6 +1,5 @@
-// The command lists of the configuration, and the one rule by which a command counts as a named
-// command: its name (its first word, or the word after a command prefix) equals the entry,
-// ignoring the case of A-Z.
+// The command lists of the configuration, and the one rule by which a word counts as a listed
+// command: it equals the entry, ignoring the case of A-Z.
 #pragma once
 
 #include <cstddef>
@@ -29,29 +28,7 @@ struct CommandLists {
   CommandList CommandPrefixes;
 };
 
-// Whether a chat message is a command: it starts with "/"; anything else is conversation.
-bool IsChatCommand(const FString& message) noexcept;
-// Whether `c` is Unicode White_Space: the game's console splits a command into words at any.
-constexpr bool IsWhiteSpace(FChar c) noexcept {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// The first word of `text`: white space before it is skipped, and it ends at white space or at a
-// NUL, where the C runtime's texts end; empty when there is none.
-FStringView FirstWord(FStringView text) noexcept;
-
-// What lists and groups know a command by: its first word, or, when that word is one of the
-// prefixes (A-Z folded), the word after it; a prefix with no word after it is its own name.
-struct CommandName {
-  FStringView name;
-  std::size_t end = 0;                // where the name ends in the command
-  std::optional<std::size_t> prefix;  // the prefix's entry, when the name follows one
-};
-CommandName NameOf(FStringView command, const CommandList& prefixes) noexcept;
-// The index of the first entry equal to the command's name; none when no entry is, or when the
-// name is empty.
+// The index of the first entry equal to `name`; none when no entry is, or when the name is empty.
 std::optional<std::size_t> FirstListed(FStringView name, const CommandList& list) noexcept;
 
 // Reads a list of command names; each entry must be a string, decoded from UTF-8.

@@ -11,7 +11,7 @@ Setting ReadLogEverything(const Json& document) noexcept {
 }
 
 StaffRule ApplyStaffRule(const Json& document, const TArray<FString>& groups) {
-  StaffRule rule{Staff::NotAMember, kNoEntry};
+  StaffRule rule{Staff::NotAMember, std::nullopt};
   std::size_t position = 0;
   JsonPlace(document).Member(kStaffGroupsKey).ForEachInList([&](const JsonPlace& entry) {
     if (rule.staff != Staff::NotAMember) return;  // entries after the answer are not read
@@ -28,44 +28,58 @@ StaffRule ApplyStaffRule(const Json& document, const TArray<FString>& groups) {
   return rule;
 }
 
+namespace {
+
+// The first of the command's words that `list` names: the prefix, then the name after it.
+std::optional<ListHit> FirstListedWord(const CommandName& words, const CommandList& list) {
+  if (words.AfterPrefix()) {
+    if (const auto hit = FirstListed(words.first.Text(), list)) {
+      return ListHit{*hit, ListedWord::Prefix};
+    }
+  }
+  if (const auto hit = FirstListed(words.name.Text(), list)) return ListHit{*hit, ListedWord::Name};
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
                        const FString& command, const CommandSender& sender) {
   CommandDecision decision;
   const KindSchema* schema = SchemaOf(kind);
-  if (schema == nullptr || (kind == CommandKind::Chat && !IsChatCommand(command))) {
+  if (schema == nullptr) return decision;
+  if (schema->command_start != 0 &&
+      (command.IsEmpty() || (*command)[0] != static_cast<FChar>(schema->command_start))) {
     return decision;
   }
   const CommandLists& lists = configuration.lists;
   static const CommandList kNoPrefixes;
-  const CommandName name =
-      NameOf(command.View(), schema->prefixed ? lists.CommandPrefixes : kNoPrefixes);
-  decision.name = name.name;
-  decision.name_end = name.end;
-  if (name.prefix) decision.prefix_entry = *name.prefix;
+  decision.words = NameOf(command.View(), schema->prefixed ? lists.CommandPrefixes : kNoPrefixes,
+                          schema->quoted_words);
+  const FStringView name = decision.words.name.Text();
 
-  if (const auto hit = FirstListed(decision.name, lists.*schema->blacklist.list)) {
+  decision.blacklisted = FirstListedWord(decision.words, lists.*schema->blacklist.list);
+  if (decision.blacklisted) {
     decision.outcome = Outcome::Blacklisted;
-    decision.blacklist_entry = *hit;
     return decision;
   }
-  if (const auto hit = FirstListed(decision.name, lists.*schema->ignore.list)) {
-    decision.ignore_entry = *hit;
-    bool reported = false;
-    if (kind == CommandKind::Console) {
+  decision.ignore_entry = FirstListed(name, lists.*schema->ignore.list);
+  if (decision.ignore_entry) {
+    if (schema->ignore_rule == IgnoreRule::ForAdministratorAndLogEverything) {
       decision.administrator = sender.IsAdministrator() ? Answer::Yes : Answer::No;
     }
-    if (kind == CommandKind::Rcon || decision.administrator == Answer::Yes) {
+    if (schema->ignore_rule == IgnoreRule::WhileLogEverything ||
+        decision.administrator == Answer::Yes) {
       decision.log_everything = ReadLogEverything(configuration.document);
-      reported = decision.log_everything == Setting::True;
     }
-    if (!reported) {
+    if (decision.log_everything != Setting::True) {
       decision.outcome = Outcome::Ignored;
       return decision;
     }
   }
 
   const ChannelGroupList& groups = configuration.groups;
-  if (const auto hit = groups.Route(decision.name, kind)) {
+  if (const auto hit = groups.Route(name, kind)) {
     decision.group = hit->group;
     decision.group_entry = hit->entry;
   } else if (const auto fallback = groups.FindByIdentifier(kFallbackGroup)) {
@@ -74,11 +88,13 @@ CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
     decision.outcome = Outcome::NoChannel;
     return decision;
   }
-  const CommandChannel* channel = groups.Groups[decision.group]->ChannelFor(kind);
-  if (const auto hit = FirstListed(decision.name, lists.*schema->redact.list)) {
-    decision.redact_entry = *hit;
+  const CommandChannel* channel = groups.Groups[*decision.group]->ChannelFor(kind);
+  decision.redacted = FirstListedWord(decision.words, lists.*schema->redact.list);
+  if (decision.redacted) {
+    decision.hidden_from = decision.redacted->word == ListedWord::Prefix ? decision.words.first.end
+                                                                         : decision.words.name.end;
   }
-  if (kind == CommandKind::Console) {
+  if (schema->staff_rule) {
     const StaffRule rule = ApplyStaffRule(configuration.document, sender.PermissionGroups());
     decision.staff = rule.staff;
     decision.staff_entry = rule.entry;

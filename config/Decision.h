@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "ChannelGroups.h"
 #include "CommandLists.h"
+#include "CommandWords.h"
 #include "FString.h"
 #include "JsonPlace.h"
 #include "Schema.h"
@@ -47,35 +49,45 @@ enum class Outcome : std::uint8_t {
   StaffEntryInvalid  // the staff rule reached `staff_entry`, which is not a string
 };
 
+// What a report shows in place of what the decision keeps from it.
+inline constexpr FStringView kArgumentsHidden = FTEXT(" [arguments hidden]");
+inline constexpr FStringView kNotAStaffMember = FTEXT("Not a staff member");
+
 enum class Answer : std::uint8_t { NotAsked, Yes, No };
 enum class Setting : std::uint8_t { NotRead, True, False, Absent, NotABoolean };
 enum class Staff : std::uint8_t { NotAsked, Member, NotAMember, EntryNotAString };
 
-inline constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+// Which of a command's words a list named: its name, or the command prefix before the name.
+enum class ListedWord : std::uint8_t { Name, Prefix };
+
+struct ListHit {
+  std::size_t entry;
+  ListedWord word;
+};
 
 struct CommandDecision {
   Outcome outcome = Outcome::NotACommand;
-  FStringView name;                     // the word the lists and the groups were compared with
-  std::size_t name_end = 0;             // where the name ends in the command
-  std::size_t prefix_entry = kNoEntry;  // the CommandPrefixes entry the name follows
-  std::size_t blacklist_entry = kNoEntry;
-  std::size_t ignore_entry = kNoEntry;
+  CommandName words;  // the first word and the name the lists and the groups were compared with
+  std::optional<ListHit> blacklisted;
+  std::optional<std::size_t> ignore_entry;
   Answer administrator = Answer::NotAsked;
   Setting log_everything = Setting::NotRead;
-  std::size_t group = kNoEntry;        // whose channel takes the report
-  std::size_t group_entry = kNoEntry;  // the entry that routed it; none for the fallback
-  std::size_t redact_entry = kNoEntry;
+  std::optional<std::size_t> group;        // whose channel takes the report
+  std::optional<std::size_t> group_entry;  // the entry that routed it; none for the fallback
+  std::optional<ListHit> redacted;
+  std::optional<std::size_t> hidden_from;  // where the report hides the rest of the command
   Staff staff = Staff::NotAsked;
-  std::size_t staff_entry = kNoEntry;  // the StaffGroups entry that matched or was not a string
-  ChannelDataRef channel;              // set when reported
+  std::optional<std::size_t> staff_entry;  // the StaffGroups entry that matched or was no string
+  ChannelDataRef channel;                  // set when reported
 
   bool Reported() const noexcept { return outcome == Outcome::Reported; }
 };
 
-// Decides for a command of `kind` in the order a detour must follow: its name (after a command
-// prefix, for console and RCON), the blacklist, the ignore
-// list (asking whether the sender is an administrator, then LogEverything), the groups, then the
-// fallback, the redaction list and, for a console report, the staff rule.
+// Decides for a command of `kind` in the order a detour must follow: its words, the blacklist
+// (the prefix, then the name: a listed word fails closed), the ignore list by the name (asking
+// whether the sender is an administrator, then LogEverything, as the kind's rule says), the
+// groups by the name, then the fallback, the redaction list (as the blacklist) and, where the
+// kind has it, the staff rule.
 CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
                        const FString& command, const CommandSender& sender);
 
@@ -86,7 +98,7 @@ Setting ReadLogEverything(const Json& document) noexcept;
 // entry that matches or is not a string; `entry` is that entry's position in the list.
 struct StaffRule {
   Staff staff;
-  std::size_t entry;
+  std::optional<std::size_t> entry;
 };
 StaffRule ApplyStaffRule(const Json& document, const TArray<FString>& groups);
 

@@ -18,15 +18,27 @@ struct ListSchema {
   CommandList CommandLists::*list;
 };
 
+// When a command on a kind's ignore list is reported all the same.
+enum class IgnoreRule : std::uint8_t {
+  Never,                             // ignored is never reported
+  ForAdministratorAndLogEverything,  // the sender is an administrator and LogEverything is true
+  WhileLogEverything,                // LogEverything is true
+};
+
 struct KindSchema {
   CommandKind kind;
   const char* group_key;  // the group's member holding the kind's channel
   const char* name;       // as an admin writes the kind
   ListSchema ignore;
   ListSchema blacklist;
-  ListSchema redact;         // reported with everything after the command's name hidden
-  const char* ignored_rule;  // when a command on the ignore list is reported all the same
-  bool prefixed;             // whether CommandPrefixes applies
+  ListSchema redact;  // reported with everything after the listed word hidden
+  // The kind's rules, which the decision follows and the admin's tools describe.
+  char command_start;     // only a text that starts with it is a command; 0: every text is
+  IgnoreRule ignore_rule;
+  bool staff_rule;    // the report names the sender only when one of their groups is staff
+  bool prefixed;      // CommandPrefixes applies
+  bool quoted_words;  // a command word in double quotes is the text between them, as the
+                      // console reads it
 };
 
 inline constexpr ListSchema kCommandPrefixes{"CommandPrefixes", &CommandLists::CommandPrefixes};
@@ -39,15 +51,21 @@ inline constexpr KindSchema kKinds[] = {
      {"IgnoreChatCommands", &CommandLists::IgnoreChatCommands},
      {"BlacklistChatCommands", &CommandLists::BlacklistChatCommands},
      {"RedactChatCommands", &CommandLists::RedactChatCommands},
-     "ignored chat commands are never reported",
-     false},
+     '/',
+     IgnoreRule::Never,
+     false,
+     false,
+     false},  // the host splits chat at spaces, quotes and all
     {CommandKind::Console,
      "Console",
      "console",
      {"IgnoreConsoleCommands", &CommandLists::IgnoreConsoleCommands},
      {"BlacklistConsoleCommands", &CommandLists::BlacklistConsoleCommands},
      {"RedactConsoleCommands", &CommandLists::RedactConsoleCommands},
-     "reported only for an administrator while LogEverything is true",
+     0,
+     IgnoreRule::ForAdministratorAndLogEverything,
+     true,
+     true,
      true},
     {CommandKind::Rcon,
      "Rcon",
@@ -55,7 +73,10 @@ inline constexpr KindSchema kKinds[] = {
      {"IgnoreRconCommands", &CommandLists::IgnoreRconCommands},
      {"BlacklistRconCommands", &CommandLists::BlacklistRconCommands},
      {"RedactRconCommands", &CommandLists::RedactRconCommands},
-     "reported only while LogEverything is true",
+     0,
+     IgnoreRule::WhileLogEverything,
+     false,
+     true,
      true},
 };
 

@@ -207,7 +207,7 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
         if (const auto hit = FirstListed(name.View(), groups[g]->ChannelFor(kind.kind)->Commands)) {
           warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
                              " is also listed in " + built.channel_entries[g][k][*hit].path +
-                             ", but " + kind.ignored_rule);
+                             ", but " + IgnoreRuleText(kind));
           break;
         }
       }

@@ -13,7 +13,8 @@ namespace {
 using Tallyrook::CommandDecision;
 using Tallyrook::CommandKind;
 using Tallyrook::KindSchema;
-using Tallyrook::kNoEntry;
+using Tallyrook::ListHit;
+using Tallyrook::ListedWord;
 using Tallyrook::Outcome;
 
 class Sender final : public Tallyrook::CommandSender {
@@ -31,6 +32,11 @@ class Sender final : public Tallyrook::CommandSender {
 
 std::string Described(const Entry& entry) {
   return entry.path + " (" + Quoted(entry.text) + ")";
+}
+
+// A word of the command as the lists read it, and how the console read it.
+std::string Word(const Tallyrook::CommandWord& word) {
+  return Quoted(ToUtf8(word.Text())) + (word.quoted ? " (read between its double quotes)" : "");
 }
 
 // The StaffGroups entry at `position`, as the staff rule counts them.
@@ -92,29 +98,40 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   const auto list_entry = [&](const Tallyrook::ListSchema& list, std::size_t index) {
     return Described(built.list_entries.at(list.key)[index]);
   };
-  const std::string name = Quoted(ToUtf8(decision.name));
+  const Tallyrook::CommandName& words = decision.words;
+  const std::string name = Quoted(ToUtf8(words.name.Text()));
   const std::string fallback = Quoted(Tallyrook::kFallbackGroup);
+  // Which word a list named: the prefix decides before the name, so that it fails closed.
+  const auto listing = [&](const Tallyrook::ListSchema& list, const ListHit& hit) {
+    return list_entry(list, hit.entry) + ", which names " +
+           (hit.word == ListedWord::Prefix ? "the prefix " + Word(words.first)
+                                           : "the command's name");
+  };
 
-  if (decision.prefix_entry != kNoEntry) {
+  if (words.prefix) {
     const std::string prefix =
-        Described(built.list_entries.at(Tallyrook::kCommandPrefixes.key)[decision.prefix_entry]);
-    const bool bare = decision.name.data() == Tallyrook::FirstWord(command.View()).data();
-    say(bare ? "the prefix " + prefix + " with nothing after it is the command's own name"
-             : "the command's name is " + name + ", the word after the prefix " + prefix);
+        Described(built.list_entries.at(Tallyrook::kCommandPrefixes.key)[*words.prefix]);
+    say(words.AfterPrefix()
+            ? "the command's name is " + Word(words.name) + ", the word after the prefix " + prefix
+            : "the prefix " + prefix + " with nothing after it is the command's own name");
+  } else if (words.name.quoted) {
+    say("the command's name is " + Word(words.name));
   }
   if (decision.outcome == Outcome::NotACommand) {
-    say("plain chat, not a command: only chat that starts with \"/\" is a command");
+    say("plain chat, not a command: only chat that starts with \"" +
+        std::string(1, kind.command_start) + "\" is a command");
     out << "-> not reported\n";
     return 0;
   }
   if (decision.outcome == Outcome::Blacklisted) {
-    say("blacklisted by " + list_entry(kind.blacklist, decision.blacklist_entry));
+    say("blacklisted by " + listing(kind.blacklist, *decision.blacklisted));
     out << "-> not reported\n";
     return 0;
   }
   say(std::string("not on ") + kind.blacklist.key);
-  if (decision.ignore_entry != kNoEntry) {
-    say("ignored by " + list_entry(kind.ignore, decision.ignore_entry) + ": " + kind.ignored_rule);
+  if (decision.ignore_entry) {
+    say("ignored by " + list_entry(kind.ignore, *decision.ignore_entry) + ": " +
+        IgnoreRuleText(kind));
     if (decision.outcome == Outcome::Ignored) {
       out << "-> not reported: " << WhyIgnored(decision) << "\n";
       return 0;
@@ -129,30 +146,31 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
     out << "-> not reported\n";
     return 0;
   }
-  const std::string group = Quoted(built.groups.Groups[decision.group]->Identifier);
-  if (decision.group_entry != kNoEntry) {
+  const std::string group = Quoted(built.groups.Groups[*decision.group]->Identifier);
+  if (decision.group_entry) {
     const auto k = static_cast<std::size_t>(kind.kind);
     say("routed to group " + group + " by " +
-        Described(built.channel_entries[decision.group][k][decision.group_entry]));
+        Described(built.channel_entries[*decision.group][k][*decision.group_entry]));
   } else {
     say("no group lists " + name + ": the " + fallback + " group's channel");
   }
-  if (decision.redact_entry != kNoEntry) {
-    say("redacted by " + list_entry(kind.redact, decision.redact_entry) +
-        ": everything after the command's name shows as \" [arguments hidden]\"");
+  if (decision.redacted) {
+    say("redacted by " + listing(kind.redact, *decision.redacted) + ": everything after it shows as " +
+        Quoted(ToUtf8(Tallyrook::kArgumentsHidden)));
   }
   switch (decision.staff) {
     case Tallyrook::Staff::Member: {
-      const Entry entry = StaffEntry(source, decision.staff_entry);
+      const Entry entry = StaffEntry(source, *decision.staff_entry);
       say("a staff member by " + entry.path + " (" + entry.text +
           "): the report shows the Steam name");
       break;
     }
     case Tallyrook::Staff::NotAMember:
-      say("no group of the player is on StaffGroups: the report shows \"Not a staff member\"");
+      say("no group of the player is on StaffGroups: the report shows " +
+          Quoted(ToUtf8(Tallyrook::kNotAStaffMember)));
       break;
     case Tallyrook::Staff::EntryNotAString: {
-      const Entry entry = StaffEntry(source, decision.staff_entry);
+      const Entry entry = StaffEntry(source, *decision.staff_entry);
       say("the staff rule reaches " + entry.path + " (" + entry.text + "), which is not a string");
       out << "-> not reported: " << entry.path << " is not a string\n";
       return 0;

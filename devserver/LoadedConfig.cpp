@@ -156,6 +156,19 @@ std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
+std::string IgnoreRuleText(const Tallyrook::KindSchema& kind) {
+  switch (kind.ignore_rule) {
+    case Tallyrook::IgnoreRule::Never:
+      return std::string("ignored ") + kind.name + " commands are never reported";
+    case Tallyrook::IgnoreRule::ForAdministratorAndLogEverything:
+      return std::string("reported only for an administrator while ") +
+             Tallyrook::kLogEverythingKey + " is true";
+    case Tallyrook::IgnoreRule::WhileLogEverything:
+      return std::string("reported only while ") + Tallyrook::kLogEverythingKey + " is true";
+  }
+  return "";
+}
+
 std::string Source::At(const std::string& place) const {
   return (place.empty() ? std::string("top level") : place) + " (line " +
          std::to_string(where.LineOf(place)) + ")";

@@ -20,6 +20,9 @@ namespace devserver {
 
 std::string Quoted(const std::string& text);
 
+// When an ignored command of `kind` is reported all the same, in the admin's words.
+std::string IgnoreRuleText(const Tallyrook::KindSchema& kind);
+
 // One string entry of a list, where it stands.
 struct Entry {
   std::string path;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLists.h"
+#include "CommandWords.h"
 #include "Game.h"
 
 namespace {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const FString command{FStringView(parts[0])};
-  const FStringView name = Tallyrook::FirstWord(command.View());
+  const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
   Tallyrook::CommandList list;
   bool expected_listed = false;
   for (std::size_t p = 1; p < parts.size(); ++p) {

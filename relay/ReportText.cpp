@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "CommandLists.h"
+#include "CommandWords.h"
+#include "Decision.h"
 
 namespace Tallyrook {
 
@@ -13,7 +14,6 @@ constexpr FChar kZeroWidthSpace = 0x200B;
 constexpr FChar kReplacement = 0xFFFD;
 constexpr FChar kControlPictures = 0x2400;
 constexpr FChar kDeletePicture = 0x2421;
-constexpr FStringView kArgumentsHidden = FTEXT(" [arguments hidden]");
 constexpr FStringView kCutStart = FTEXT("\u2026 [");
 constexpr FStringView kCutEnd = FTEXT(" more characters]");
 
@@ -111,10 +111,10 @@ ReportValue InertText(FStringView text) {
   return inert;
 }
 
-ReportValue WithArgumentsHidden(FStringView command, std::size_t name_end) {
-  const FStringView rest = command.substr(std::min(name_end, command.size()));
+ReportValue WithArgumentsHidden(FStringView command, std::size_t hidden_from) {
+  const FStringView rest = command.substr(std::min(hidden_from, command.size()));
   if (std::all_of(rest.begin(), rest.end(), IsWhiteSpace)) return ReportValue(command);
-  ReportValue hidden(command.substr(0, name_end));
+  ReportValue hidden(command.substr(0, hidden_from));
   hidden += kArgumentsHidden;
   return hidden;
 }

@@ -20,8 +20,6 @@ inline constexpr std::string_view ConsoleReportTemplate =
 inline constexpr std::string_view RconReportTemplate =
     "```RCON Command Received\\nDate / Time: {}\\nCommand: {}```";
 
-inline constexpr FStringView kNotAStaffMember = FTEXT("Not a staff member");
-
 // A player's details as the reports show them, gathered in the order of the outside calls: the
 // time, the Steam ID, the Steam name, the permission groups.
 struct PlayerDetails {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ChannelGroups.h"
+#include "CommandWords.h"
 #include "EmulatedServerFixture.h"
 #include "FirstInOrder.h"
 
@@ -40,7 +41,7 @@ std::string Tag(const Tallyrook::ChannelGroupList& list, std::optional<std::size
 std::optional<std::size_t> Routed(const Tallyrook::ChannelGroupList& list, const char* command,
                                   CommandKind kind) {
   const FString text = FString::FromUtf8(command);
-  const auto hit = list.Route(Tallyrook::FirstWord(text.View()), kind);
+  const auto hit = list.Route(Tallyrook::ReadWord(text.View(), 0, false).typed, kind);
   return hit ? std::optional<std::size_t>(hit->group) : std::nullopt;
 }
 

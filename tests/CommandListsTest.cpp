@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CommandLists.h"
+#include "CommandWords.h"
 #include "EmulatedServerFixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ FString Text(const std::string& utf8) {
   return FString::FromUtf8(utf8);
 }
 
-TEST_F(CommandListsTest, TheNameDecidesIgnoringTheCaseOfAToZ) {
+TEST_F(CommandListsTest, TheNameDecidesIgnoringTheCaseOfAToZAsTheConsoleReadsIt) {
   struct Case {
     std::string command;
     std::string entry;
@@ -104,6 +105,24 @@ TEST_F(CommandListsTest, TheNameDecidesIgnoringTheCaseOfAToZ) {
       {"\xC3\xA9t\xC3\xA9 x", "\xC3\xA9t\xC3\xA9", true},  // decoded from UTF-8, so it matches
       {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", false},   // only A-Z fold
       {"giveitem 1", "GiveItem", true},
+      // A word in double quotes is the text between them, a backslash taking the next character.
+      {"\"EnableCheats\" hunter2", "EnableCheats", true},
+      {"\"EnableCheats\" hunter2", "\"EnableCheats\"", false},
+      {"\"Enable\\Cheats\" x", "EnableCheats", true},
+      {"\"Enable\\\"Cheats\"", "Enable\"Cheats", true},
+      {"\"Enable\\\\Cheats\"", "Enable\\Cheats", true},
+      {"\"EnableCheats", "EnableCheats", true},  // no closing quote: to the end
+      {"\"EnableCheats hunter2", "EnableCheats", false},
+      {"\"EnableCheats\\", "EnableCheats", true},
+      {"\"a\"b", "a", true},
+      {std::string("\"Enable\0Cheats\"", 15), "Enable", true},
+      {"\t\"fly\"", "fly", true},
+      {"Enable\"Cheats\"", "Enable\"Cheats\"", true},  // a quote inside a word is a character
+      {"\"\" fly", "fly", false},
+      {"cheat \"fly\"", "fly", true},
+      {"\"cheat\" fly", "fly", true},
+      {"\"cheat\"fly", "fly", true},
+      {"cheat \"\"", "cheat", true},  // an empty word after a prefix is no name
   };
   for (const Case& c : cases) {
     const FString command = Text(c.command);
@@ -113,7 +132,7 @@ TEST_F(CommandListsTest, TheNameDecidesIgnoringTheCaseOfAToZ) {
     CommandList prefixes;
     prefixes.push_back(Text("admincheat"));
     prefixes.push_back(Text("Cheat"));
-    const auto hit = FirstListed(NameOf(command.View(), prefixes).name, list);
+    const auto hit = FirstListed(NameOf(command.View(), prefixes, true).name.Text(), list);
     EXPECT_EQ(hit, c.matches ? std::optional<std::size_t>(1) : std::nullopt)
         << '"' << c.command << "\" against \"" << c.entry << '"';
   }

@@ -187,6 +187,32 @@ TEST_F(RelayTest, ConsoleCommandsNameOnlyStaffMembers) {
        "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId, "cheat")},
       {kBob, "cheater fly",
        "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId, "cheater fly")},
+      // EnableCheats and SetPassword are prefixes too: a listed word keeps what follows it out
+      // of the report, whatever comes after it (the rows above say so as well).
+      {kBob, "SetPassword",
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId, "SetPassword")},
+      {kBob, "SetPassword giveitem hunter2",  // routed by the name all the same
+       "admin-console|Rook|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                             "SetPassword [arguments hidden]")},
+      {kAlice, "EnableCheats giveitem", ""},
+      {kAlice, "admincheat EnableCheats", ""},
+      // The console reads a word in double quotes as the text between them, and so do the lists.
+      {kAlice, "\"EnableCheats\" hunter2", ""},
+      {kAlice, "\"Enable\\Cheats\"\thunter2", ""},
+      {kAlice, "cheat \"EnableCheats\" hunter2", ""},
+      {kBob, "\"SetPassword\" hunter2",
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "\\\"SetPassword\\\" [arguments hidden]")},
+      {kBob, "cheat \"Set\\Password\"hunter2",
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "cheat \\\"Set\\\\Password\\\" [arguments hidden]")},
+      {kBob, "cheat \"fly\"", ""},  // ignored by fly
+      {kAlice, "\"GiveItem\" 1",
+       "admin-console|Rook|" +
+           ConsoleReport("Admins, Players", "Alice", kAliceId, "\\\"GiveItem\\\" 1")},
+      {kBob, "\"EnableCheats hunter2",  // no closing quote: the word runs to the end
+       "console|Tally|" +
+           ConsoleReport("Players", "Not a staff member", kBobId, "\\\"EnableCheats hunter2")},
   };
   for (const Case& c : cases) EXPECT_EQ(Console(c.player, c.command), c.shown) << c.command;
 }
@@ -228,6 +254,10 @@ TEST_F(RelayTest, RconCommandsAreReportedWithTheirTimeAndTextButNeverAPassword) 
        "rcon|Tally|" + RconReport(Repeat(kTick, 953) + kEllipsis + " [2047 more characters]")},
       {Repeat("`", 1000) + Repeat("a", 1000), 2,
        "rcon|Tally|" + RconReport(Repeat(kTick, 953) + kEllipsis + " [1047 more characters]")},
+      {"\"Broadcast\" hi", 2, ""},
+      {"cheat \"SaveWorld\" now", 2,
+       "admin-rcon|Rook|" + RconReport("cheat \\\"SaveWorld\\\" [arguments hidden]")},
+      {"\"cheat\" ListPlayers", 2, "rcon|Tally|" + RconReport("\\\"cheat\\\" ListPlayers")},
       {"hunter2", 3, ""},  // an authentication request carries the password
       {"saveworld", 3, ""},
   };

@@ -21,9 +21,9 @@ TEST_F(StaffTest, AnyGroupOnTheStaffListMakesAStaffMemberUpToTheFirstEntryThatIs
     const char* document;
     std::initializer_list<const char*> groups;
     Staff staff;
-    std::size_t entry;
+    std::optional<std::size_t> entry;
   };
-  constexpr std::size_t kNone = Tallyrook::kNoEntry;
+  constexpr std::nullopt_t kNone = std::nullopt;
   const Case cases[] = {
       {R"({})", {"Admins"}, Staff::NotAMember, kNone},
       {R"({"StaffGroups":null})", {"Admins"}, Staff::NotAMember, kNone},

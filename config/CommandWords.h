@@ -1,0 +1,51 @@
+// How the game's console reads a command's words: any white space ends a word, a NUL ends the
+// text, and a word in double quotes is the text between them. Lists and groups know a command by
+// its name: its first word, or the word after a command prefix.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "CommandLists.h"
+#include "FString.h"
+
+namespace Tallyrook {
+
+// Whether `c` is Unicode White_Space: the game's console splits a command into words at any.
+constexpr bool IsWhiteSpace(FChar c) noexcept {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// One word of a command.
+struct CommandWord {
+  FStringView typed;   // as typed; for a quoted word, what stands between the quotes
+  std::size_t end = 0;  // where the word ends in the command, after its closing quote
+  bool quoted = false;
+  bool escaped = false;  // a quoted word with a backslash: compared as `unescaped`
+  std::basic_string<FChar> unescaped;
+
+  // The word as the console reads it.
+  FStringView Text() const noexcept { return escaped ? FStringView(unescaped) : typed; }
+};
+
+// The word after any white space from `from`; empty when there is none. It ends at white space
+// or at a NUL. With `quotes`, a word that starts with a double quote is read as the console reads
+// it: up to the closing quote (or the text's end), a backslash taking the next character as it is.
+CommandWord ReadWord(FStringView command, std::size_t from, bool quotes);
+
+// The words lists and groups test. `name` is `first`, or, when `first` is one of the prefixes
+// (A-Z folded) and a word follows it, that word.
+struct CommandName {
+  CommandWord first;
+  CommandWord name;
+  std::optional<std::size_t> prefix;  // the prefix's entry, when the first word is one
+
+  // Whether the name is a word of its own after a prefix.
+  bool AfterPrefix() const noexcept { return name.end != first.end; }
+};
+CommandName NameOf(FStringView command, const CommandList& prefixes, bool quotes);
+
+}  // namespace Tallyrook
