@@ -21,7 +21,7 @@ constexpr bool IsWhiteSpace(FChar c) noexcept {
 
 // One word of a command.
 struct CommandWord {
-  FStringView typed;   // as typed; for a quoted word, what stands between the quotes
+  FStringView typed;    // as typed; for a quoted word, what stands between the quotes
   std::size_t end = 0;  // where the word ends in the command, after its closing quote
   bool quoted = false;
   bool escaped = false;  // a quoted word with a backslash: compared as `unescaped`

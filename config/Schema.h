@@ -33,7 +33,7 @@ struct KindSchema {
   ListSchema blacklist;
   ListSchema redact;  // reported with everything after the listed word hidden
   // The kind's rules, which the decision follows and the admin's tools describe.
-  char command_start;     // only a text that starts with it is a command; 0: every text is
+  char command_start;  // only a text that starts with it is a command; 0: every text is
   IgnoreRule ignore_rule;
   bool staff_rule;    // the report names the sender only when one of their groups is staff
   bool prefixed;      // CommandPrefixes applies

@@ -13,8 +13,8 @@ namespace {
 using Tallyrook::CommandDecision;
 using Tallyrook::CommandKind;
 using Tallyrook::KindSchema;
-using Tallyrook::ListHit;
 using Tallyrook::ListedWord;
+using Tallyrook::ListHit;
 using Tallyrook::Outcome;
 
 class Sender final : public Tallyrook::CommandSender {
@@ -155,8 +155,8 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
     say("no group lists " + name + ": the " + fallback + " group's channel");
   }
   if (decision.redacted) {
-    say("redacted by " + listing(kind.redact, *decision.redacted) + ": everything after it shows as " +
-        Quoted(ToUtf8(Tallyrook::kArgumentsHidden)));
+    say("redacted by " + listing(kind.redact, *decision.redacted) +
+        ": everything after it shows as " + Quoted(ToUtf8(Tallyrook::kArgumentsHidden)));
   }
   switch (decision.staff) {
     case Tallyrook::Staff::Member: {

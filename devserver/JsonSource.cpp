@@ -30,12 +30,21 @@ class Scanner {
     const std::size_t start = at_++;
     while (text_[at_] != '"') at_ += text_[at_] == '\\' ? 2 : 1;
     ++at_;
-    return nlohmann::json::parse(text_.substr(start, at_ - start)).get<std::string>();
+    const std::string_view quoted = text_.substr(start, at_ - start);
+    const auto decoded = nlohmann::json::parse(quoted, nullptr, false);
+    // A lone surrogate escape, which the library refuses, names no key it knows either.
+    return decoded.is_string() ? decoded.get<std::string>() : std::string(quoted);
   }
 
   void Value(const std::string& path) {
     SkipSpace();
     source_.lines[path] = line_;  // of keys given twice, the last: the one the library keeps
+    const std::size_t start = at_;
+    ValueText(path);
+    source_.texts[path] = text_.substr(start, at_ - start);
+  }
+
+  void ValueText(const std::string& path) {
     const char c = text_[at_];
     if (c == '{') {
       Object(path);

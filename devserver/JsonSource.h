@@ -1,6 +1,7 @@
-// Where the values of a config.json stand in its text, for messages that name a line: the line
-// of every member and element by its path (named as the configuration code names paths, as
-// "ChannelGroups[1].Chat"), the keys given twice in one object, and where the first value ends.
+// Where the values of a JSON text stand in it, for messages that name a line: the line and the
+// extent of every member and element by its path (named as the configuration code names paths,
+// as "ChannelGroups[1].Chat"), the keys given twice in one object, and where the first value
+// ends.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,8 @@ struct JsonSource {
     std::size_t last_line;  // the JSON library keeps the value given last
   };
 
-  std::map<std::string, std::size_t> lines;  // the line where each value starts
+  std::map<std::string, std::size_t> lines;       // the line where each value starts
+  std::map<std::string, std::string_view> texts;  // each value's text, as it stands
   std::vector<Duplicate> duplicates;
   std::size_t trailing_line = 0;  // where text after the first value starts; 0 for none
 
@@ -27,7 +29,8 @@ struct JsonSource {
   std::size_t LineOf(std::string path) const;
 };
 
-// Scans the first JSON value of `text`, which must parse (a UTF-8 byte-order mark may start it).
+// Scans the first JSON value of `text`, which must parse (a UTF-8 byte-order mark may start it;
+// a string may escape a lone surrogate). The texts are views into `text`.
 JsonSource ScanJson(std::string_view text);
 
 }  // namespace devserver

@@ -9,6 +9,7 @@
 
 #include "FString.h"
 #include "JsonPlace.h"
+#include "JsonSource.h"
 
 namespace devserver {
 
@@ -132,6 +133,14 @@ std::size_t ParseErrorLine(const Json::parse_error& error) {
   return at == std::string::npos ? 1 : std::stoul(text.substr(at + 8));
 }
 
+// A parse error without the library's tag and place: "syntax error while parsing value - ...".
+std::string PlainParseError(const Json::parse_error& error) {
+  const std::string text = Tallyrook::JsonLibraryMessage(error);
+  const auto colon = text.find(": ");
+  return text.rfind("parse error", 0) == 0 && colon != std::string::npos ? text.substr(colon + 2)
+                                                                         : text;
+}
+
 PlayerRecord ReadPlayer(const Json& value) {
   if (!value.is_object()) throw std::runtime_error("a player must be an object");
   PlayerRecord player;
@@ -174,22 +183,16 @@ HostAction ReadHostAction(const Json& value) {
   return {found->second, module};
 }
 
-// A config.json given in a session: a string is the file's exact text, anything else the JSON
-// value written out.
-std::string ConfigText(Json value) {
-  // Strings come out of the parser as FromSession reads them; the file gets them back.
-  const auto restore = [](auto& self, Json& node) -> void {
-    if (node.is_string()) {
-      node = ToUtf8(FromSession(node.get<std::string>()));
-    } else if (node.is_structured()) {
-      for (auto& child : node) self(self, child);
-    }
-  };
-  restore(restore, value);
-  return value.is_string() ? value.get<std::string>() : value.dump(2) + "\n";
+// A config.json given in a session: a string is the file's exact text; any other value is
+// written as it stands in the line, so that the file says what the line says, a lone surrogate
+// escape too.
+std::string ConfigText(const Json& value, std::string_view as_written) {
+  if (!value.is_string()) return std::string(as_written) + "\n";
+  return ToUtf8(FromSession(value.get<std::string>()));
 }
 
-SessionEvent ReadEvent(const Json& line) {
+// `text` is the line as written, `line` what it parsed to.
+SessionEvent ReadEvent(const Json& line, const std::string& text) {
   if (!line.is_object()) throw std::runtime_error("an event must be a JSON object");
   SessionEvent event;
   int kinds = 0;
@@ -207,7 +210,7 @@ SessionEvent ReadEvent(const Json& line) {
       event.kind = EventKind::Host;
       event.host = ReadHostAction(value);
     } else if (key == "config") {
-      event.config = ConfigText(value);
+      event.config = ConfigText(value, ScanJson(text).texts.at(key));
     } else if (key == "player") {
       if (!ParseSteamId(value, event.player)) {
         throw std::runtime_error("\"player\" must be a Steam ID in decimal");
@@ -301,11 +304,13 @@ std::vector<SessionEvent> ReadSession(std::istream& in, const std::string& name)
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == '#') continue;
     try {
-      events.push_back(ReadEvent(Json::parse(CarrySurrogateEscapes(text))));
-    } catch (const Json::exception& error) {
-      throw InputError(name, line, Tallyrook::JsonLibraryMessage(error));
-    } catch (const std::runtime_error& error) {
+      events.push_back(ReadEvent(Json::parse(CarrySurrogateEscapes(text)), text));
+    } catch (const Json::parse_error& error) {
+      throw InputError(name, line, "not valid JSON: " + PlainParseError(error));
+    } catch (const std::runtime_error& error) {  // ours, in plain words
       throw InputError(name, line, error.what());
+    } catch (...) {
+      throw InputError(name, line, "this line cannot be read as an event");
     }
   }
   return events;

@@ -231,6 +231,12 @@ TEST_F(DevserverTest, BadUsageAndBadInputStopBeforeAnythingIsReplayed) {
        "{\"host\": \"unload Tallyrook\"}\n"
        "{\"rcon\": \"plugins.load Tallyrook\", \"config\": \"{\"}\n{\"rcon\": \"SaveWorld\"}\n",
        3, "[Tallyrook][error] Exception: Can't parse configuration"},
+      // A config given as a value is written as it stands: a lone surrogate escape stays, and
+      // the plugin cannot parse it, as on a server.
+      {config + " --format jsonl",
+       "{\"host\": \"reload Tallyrook\", \"config\": {\"ChannelGroups\": [], \"Note\": "
+       "\"\\ud800\"}}\n",
+       3, "[Tallyrook][error] Exception: Can't parse configuration"},
       {config + " --players \"" + players.string() + "\"", "", 2,
        players.string() + ":3: player 2: \"name\" must be a string"},
       {"--config \"" + broken.string() + "\"", "{\"rcon\": \"SaveWorld\"}\n", 3,
@@ -242,6 +248,56 @@ TEST_F(DevserverTest, BadUsageAndBadInputStopBeforeAnythingIsReplayed) {
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
     EXPECT_NE(run.err.find(c.error), std::string::npos) << c.arguments << "\n" << run.err;
     EXPECT_EQ(run.out, "") << c.arguments;
+  }
+}
+
+TEST_F(DevserverTest, TheSessionReaderTakesAnyTextTheGameCanHandOverAndNamesTheLineOfWhatNot) {
+  using devserver::GameText;
+  const auto units = [](std::initializer_list<FChar> list) { return GameText(list); };
+  struct Case {
+    std::string line;
+    GameText text;
+    std::string error;  // what follows "session:2: "
+  };
+  const Case cases[] = {
+      // Escapes anywhere in a line, the end included.
+      {R"({"rcon": "a\n"})", FTEXT("a\n"), ""},
+      {R"({"rcon": "\\"})", FTEXT("\\"), ""},
+      {R"({"rcon": "\""})", FTEXT("\""), ""},
+      {R"({"rcon":"\t"})", FTEXT("\t"), ""},
+      {R"({"rcon": "x\u0041"})", FTEXT("xA"), ""},
+      {R"({"rcon": "\\ud800"})", FTEXT("\\ud800"), ""},
+      // Lone surrogates, which JSON refuses and the game can hand over.
+      {R"({"rcon": "\ud800"})", units({0xD800}), ""},
+      {R"({"rcon": "\udc00x"})", units({0xDC00, 'x'}), ""},
+      {R"({"rcon": "\udc00\ud800"})", units({0xDC00, 0xD800}), ""},
+      {R"({"rcon": "\ud83d\ude00"})", units({0xD83D, 0xDE00}), ""},
+      {R"({"rcon": "\ud800\u0041"})", units({0xD800, 'A'}), ""},
+      // An escaped NUL, and one followed by hex digits.
+      {R"({"rcon": "\u0000"})", units({0}), ""},
+      {R"({"rcon": "\u0000d800"})", units({0, 'd', '8', '0', '0'}), ""},
+      {R"({"rcon": "\u0000\u0000"})", units({0, 0}), ""},
+      {R"({"console": "\"EnableCheats\" hunter2", "player": 1})", FTEXT("\"EnableCheats\" hunter2"),
+       ""},
+      // What it cannot take, in plain words.
+      {R"({"rcon": "\ud800)", {}, "not valid JSON: syntax error while parsing value"},
+      {R"({"rcon": "a\u12"})", {}, "not valid JSON: syntax error while parsing value"},
+      {R"({"rcon": 5})", {}, "\"rcon\" must be a string"},
+      {R"([{"rcon": "a"}])", {}, "an event must be a JSON object"},
+      {R"({"rcon": "a"} {)", {}, "not valid JSON: syntax error while parsing value"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream session("# first\n" + c.line + "\n");
+    try {
+      const auto events = devserver::ReadSession(session, "session");
+      ASSERT_EQ(events.size(), 1u) << c.line;
+      EXPECT_EQ(events[0].text, c.text) << c.line;
+      EXPECT_EQ(c.error, "") << c.line;
+    } catch (const devserver::InputError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("session:2: " + c.error, 0), 0u) << c.line << "\n"
+                                                                                 << error.what();
+      EXPECT_NE(c.error, "") << c.line;
+    }
   }
 }
 
