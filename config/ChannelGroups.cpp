@@ -51,10 +51,18 @@ std::unique_ptr<ChannelGroup> BuildChannelGroup(const JsonPlace& element) {
   return group;
 }
 
-std::unique_ptr<ChannelGroupList> BuildChannelGroupList(const Json& document) {
+std::unique_ptr<ChannelGroupList> BuildChannelGroupList(const Json& document,
+                                                        ConfigBuildNotes* notes) {
   auto list = std::make_unique<ChannelGroupList>();
-  JsonPlace(document).Member(kChannelGroupsKey).ForEachInList([&list](const JsonPlace& element) {
-    list->Groups.push_back(BuildChannelGroup(element));
+  BuildStep(notes, [&] {
+    std::size_t element_index = 0;
+    JsonPlace(document).Member(kChannelGroupsKey).ForEachInList([&](const JsonPlace& element) {
+      BuildStep(notes, [&] {
+        list->Groups.push_back(BuildChannelGroup(element));
+        if (notes != nullptr) notes->group_elements.push_back(element_index);
+      });
+      ++element_index;
+    });
   });
   return list;
 }

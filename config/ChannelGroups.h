@@ -59,8 +59,10 @@ class ChannelGroupList {
 };
 
 // Builds one group from an element of ChannelGroups, and all of them from the document. Both
-// throw ConfigError for a missing or mistyped value.
+// throw ConfigError for a missing or mistyped value; with `notes`, the list notes it and goes on
+// without that group.
 std::unique_ptr<ChannelGroup> BuildChannelGroup(const JsonPlace& element);
-std::unique_ptr<ChannelGroupList> BuildChannelGroupList(const Json& document);
+std::unique_ptr<ChannelGroupList> BuildChannelGroupList(const Json& document,
+                                                        ConfigBuildNotes* notes = nullptr);
 
 }  // namespace Tallyrook

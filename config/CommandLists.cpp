@@ -22,11 +22,11 @@ CommandList ReadCommandList(const JsonPlace& place) {
   return list;
 }
 
-CommandLists BuildCommandLists(const Json& document) {
+CommandLists BuildCommandLists(const Json& document, ConfigBuildNotes* notes) {
   const JsonPlace top(document);
   CommandLists lists;
   ForEachListSchema([&](const ListSchema& schema) {
-    lists.*schema.list = ReadCommandList(top.Member(schema.key));
+    BuildStep(notes, [&] { lists.*schema.list = ReadCommandList(top.Member(schema.key)); });
   });
   return lists;
 }

@@ -33,7 +33,8 @@ std::optional<std::size_t> FirstListed(FStringView name, const CommandList& list
 
 // Reads a list of command names; each entry must be a string, decoded from UTF-8.
 CommandList ReadCommandList(const JsonPlace& place);
-// Builds the lists from the document. Throws ConfigError for a non-string entry.
-CommandLists BuildCommandLists(const Json& document);
+// Builds the lists from the document. Throws ConfigError for a non-string entry; with `notes`,
+// notes it and leaves that list empty.
+CommandLists BuildCommandLists(const Json& document, ConfigBuildNotes* notes = nullptr);
 
 }  // namespace Tallyrook

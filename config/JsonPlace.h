@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tallyrook {
 
@@ -37,6 +38,25 @@ class ConfigError : public std::runtime_error {
   std::string found_;
   std::string missing_at_;
 };
+
+// What a build that goes on past its errors tells the admin's tools: each error, and which
+// elements of ChannelGroups became groups (by their position among the elements).
+struct ConfigBuildNotes {
+  std::vector<ConfigError> errors;
+  std::vector<std::size_t> group_elements;
+};
+
+// Runs one step of a build. Without notes its ConfigError goes on to the caller, as the plugin's
+// load wants; with them it is noted, and the build goes on with its next step.
+template <typename Step>
+void BuildStep(ConfigBuildNotes* notes, Step&& step) {
+  if (notes == nullptr) return step();
+  try {
+    step();
+  } catch (const ConfigError& error) {
+    notes->errors.push_back(error);
+  }
+}
 
 // A value of the document with the way to it from the top. A place refers to the place it was
 // reached from, so it must not outlive it.

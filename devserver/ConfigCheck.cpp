@@ -284,12 +284,13 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
                          "earlier entry are not sent");
     }
   });
-  const Tallyrook::Json& log_everything = top.Member(Tallyrook::kLogEverythingKey).Value();
+  const Tallyrook::Setting log_everything = Tallyrook::ReadLogEverything(source.document);
   const bool ignoring =
       !built.lists.IgnoreConsoleCommands.empty() || !built.lists.IgnoreRconCommands.empty();
-  if (ignoring && !log_everything.is_boolean()) {
-    warnings.push_back(std::string("LogEverything is ") +
-                       (log_everything.is_null() ? "absent" : "not true or false") +
+  if (ignoring && log_everything != Tallyrook::Setting::True &&
+      log_everything != Tallyrook::Setting::False) {
+    warnings.push_back(std::string(Tallyrook::kLogEverythingKey) + " is " +
+                       SettingText(log_everything) +
                        ": ignored console and RCON commands are never reported");
   }
   return warnings;

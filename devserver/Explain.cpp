@@ -54,18 +54,8 @@ Entry StaffEntry(const Source& source, std::size_t position) {
 // Why an ignored command is not reported all the same.
 std::string WhyIgnored(const CommandDecision& decision) {
   if (decision.administrator == Tallyrook::Answer::No) return "the player is not an administrator";
-  switch (decision.log_everything) {
-    case Tallyrook::Setting::False:
-      return "LogEverything is false";
-    case Tallyrook::Setting::Absent:
-      return "LogEverything is absent";
-    case Tallyrook::Setting::NotABoolean:
-      return "LogEverything is not true or false";
-    case Tallyrook::Setting::NotRead:
-    case Tallyrook::Setting::True:
-      break;
-  }
-  return "ignored";
+  if (decision.log_everything == Tallyrook::Setting::NotRead) return "ignored";
+  return std::string(Tallyrook::kLogEverythingKey) + " is " + SettingText(decision.log_everything);
 }
 
 std::string Joined(const std::vector<std::string>& groups) {

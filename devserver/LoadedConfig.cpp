@@ -59,33 +59,35 @@ std::string PlainError(const ConfigError& error) {
          Wanted(error.Path(), error.Expected()) + ", found " + Plainly(error.Found());
 }
 
+// The plugin's own build, noting every error instead of stopping at the first, and where each
+// entry it read stands.
 Built Build(const Json& document) {
   Built built;
+  Tallyrook::ConfigBuildNotes notes;
+  built.groups = std::move(*Tallyrook::BuildChannelGroupList(document, &notes));
+  const bool top_failed = !notes.errors.empty() && notes.errors.back().Path().empty();
+  if (!top_failed) built.lists = Tallyrook::BuildCommandLists(document, &notes);
+  for (const ConfigError& error : notes.errors) built.errors.push_back(PlainError(error));
+  if (top_failed) return built;  // not an object at the top: nothing stands anywhere
+
   const JsonPlace top(document);
-  try {
-    top.Member(Tallyrook::kChannelGroupsKey).ForEachInList([&built](const JsonPlace& element) {
-      try {
-        built.groups.Groups.push_back(Tallyrook::BuildChannelGroup(element));
-        built.group_paths.push_back(element.Path());
-        auto& entries = built.channel_entries.emplace_back();
-        for (const Tallyrook::KindSchema& kind : Tallyrook::kKinds) {
-          entries[static_cast<std::size_t>(kind.kind)] =
-              EntriesOf(element.Member(kind.group_key).Member(Tallyrook::kCommandsKey));
-        }
-      } catch (const ConfigError& error) {
-        built.errors.push_back(PlainError(error));
-      }
-    });
-  } catch (const ConfigError& error) {
-    built.errors.push_back(PlainError(error));
-    return built;  // not an object at the top: no list can be read either
-  }
+  std::size_t element_index = 0;
+  auto built_element = notes.group_elements.begin();
+  top.Member(Tallyrook::kChannelGroupsKey).ForEachInList([&](const JsonPlace& element) {
+    if (built_element == notes.group_elements.end() || *built_element != element_index++) return;
+    ++built_element;
+    built.group_paths.push_back(element.Path());
+    auto& entries = built.channel_entries.emplace_back();
+    for (const Tallyrook::KindSchema& kind : Tallyrook::kKinds) {
+      entries[static_cast<std::size_t>(kind.kind)] =
+          EntriesOf(element.Member(kind.group_key).Member(Tallyrook::kCommandsKey));
+    }
+  });
   Tallyrook::ForEachListSchema([&](const Tallyrook::ListSchema& list) {
     try {
-      built.lists.*list.list = Tallyrook::ReadCommandList(top.Member(list.key));
       built.list_entries[list.key] = EntriesOf(top.Member(list.key));
-    } catch (const ConfigError& error) {
-      built.errors.push_back(PlainError(error));
+    } catch (const ConfigError&) {
+      built.list_entries[list.key] = {};  // noted by the build
     }
   });
   return built;
@@ -154,6 +156,22 @@ bool Load(const std::string& path, Source& source, Built& built, std::ostream& o
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
+}
+
+std::string SettingText(Tallyrook::Setting setting) {
+  switch (setting) {
+    case Tallyrook::Setting::True:
+      return "true";
+    case Tallyrook::Setting::False:
+      return "false";
+    case Tallyrook::Setting::Absent:
+      return "absent";
+    case Tallyrook::Setting::NotABoolean:
+      return "not true or false";
+    case Tallyrook::Setting::NotRead:
+      break;
+  }
+  return "not read";
 }
 
 std::string IgnoreRuleText(const Tallyrook::KindSchema& kind) {

@@ -20,6 +20,9 @@ namespace devserver {
 
 std::string Quoted(const std::string& text);
 
+// How LogEverything was read, in the admin's words: "absent", "not true or false", ...
+std::string SettingText(Tallyrook::Setting setting);
+
 // When an ignored command of `kind` is reported all the same, in the admin's words.
 std::string IgnoreRuleText(const Tallyrook::KindSchema& kind);
 

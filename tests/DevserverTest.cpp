@@ -405,6 +405,9 @@ TEST_F(DevserverTest, CheckWarnsWhereAConfigWillSurpriseItsAuthor) {
        "warning: LogEverything is absent: ignored console and RCON commands are never reported"},
       {R"({"IgnoreConsoleCommands":["fly"],"LogEverything":"true"})",
        "warning: LogEverything is not true or false"},
+      // null is a value, as the plugin reads it, not an absent key.
+      {R"({"IgnoreConsoleCommands":["fly"],"LogEverything":null})",
+       "warning: LogEverything is not true or false"},
       {R"({"RedactConsoleCommands":["EnableCheatz"]})",
        "warning: the console command EnableCheats is neither blacklisted nor redacted, so its "
        "argument is reported: its argument is the server's admin password"},
