@@ -80,7 +80,9 @@ std::size_t Shorten(ReportValue& value, std::size_t room) {
   const std::size_t length = value.size();
   const std::size_t marker = CutMarkerLength(length);  // the longest marker this value can need
   std::size_t kept = room > marker ? room - marker : 0;
-  if (kept > 0 && IsHighSurrogate(value[kept - 1])) --kept;  // never half a pair
+  // Never half a pair; a lone surrogate is a character of its own.
+  if (kept > 0 && kept < length && IsHighSurrogate(value[kept - 1]) && IsLowSurrogate(value[kept]))
+    --kept;
   if (kept > 0 && value[kept - 1] == FChar{'`'}) --kept;     // nor a backtick without its space
   const std::size_t cut = OriginalCharacters(value, kept);
   const std::size_t shortened = kept + CutMarkerLength(cut);

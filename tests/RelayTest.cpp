@@ -337,6 +337,7 @@ TEST_F(RelayTest, OutsideCallsComeInOrderAndTheReportIsQueuedBeforeTheGameRuns) 
                 "game rcon"},
                game_freed})},
       {"blacklisted chat", [&] { Chat(kAlice, "/login"); }, Joined({{"game chat"}, game_freed})},
+      // Ignored as well: the blacklist decides before anybody is asked for the admin bit.
       {"blacklisted console", [&] { Console(kAlice, "enablecheats"); },
        Joined({{"game console"}, game_freed})},
       {"blacklisted rcon", [&] { Rcon("broadcast"); }, Joined({{"game rcon"}, game_freed})},
@@ -351,15 +352,46 @@ TEST_F(RelayTest, OutsideCallsComeInOrderAndTheReportIsQueuedBeforeTheGameRuns) 
 
 TEST_F(RelayTest, GameTextBecomesTheSameUtf8OnEveryPlatform) {
   Load(Config());
-  const std::basic_string<FChar> message = {
-      '/',    's',    'a', 'y',   ' ', 'c', 'a', 'f', 0xE9, ' ',  // a letter outside ASCII
-      0xD800, ' ',                                                // a lone surrogate
-      0xD83D, 0xDE00, ' ', 0x4E2D};                               // a pair, and a CJK letter
-  server_->game().SendChat(Player(kBob), message);
-  EXPECT_EQ(
-      Shown(server_->relay()->TakeDeliveries()),
-      "chat|Tally|" + ChatReport("Players", "Bob", kBobId,
-                                 "/say caf\xC3\xA9 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xE4\xB8\xAD"));
+  using Units = std::basic_string<FChar>;
+  const auto repeat = [](FChar unit, std::size_t times) { return Units(times, unit); };
+  enum Kind { kChat, kConsole, kRcon };
+  struct Case {
+    Kind kind;
+    Units text;
+    std::string shown;
+  };
+  // A cut of an RCON command of 1,936 characters keeps 1,906 units before its marker.
+  const Case cases[] = {
+      {kChat,
+       {'/', 's', 'a', 'y', ' ', 'c', 'a', 'f', 0xE9, ' ',  // a letter outside ASCII
+        0xD800, ' ',                                      // a lone surrogate
+        0xD83D, 0xDE00, ' ', 0x4E2D},                     // a pair, and a CJK letter
+       "chat|Tally|" + ChatReport("Players", "Bob", kBobId,
+                                  "/say caf\xC3\xA9 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xE4\xB8\xAD")},
+      // A lone surrogate is no U+FFFD to the lists ("fly\uFFFD" is ignored), as the game compares
+      // units.
+      {kConsole, {'f', 'l', 'y', 0xD800},
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId, "fly" + kFFFD)},
+      {kConsole, {'f', 'l', 'y', 0xFFFD}, ""},
+      // A lone surrogate at the cut is one character; a pair is never split.
+      {kRcon, repeat('a', 1905) + Units{0xD800} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kFFFD + kEllipsis + " [30 more characters]")},
+      {kRcon, repeat('a', 1905) + Units{0xDC00} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kFFFD + kEllipsis + " [30 more characters]")},
+      {kRcon, repeat('a', 1905) + Units{0xD83D, 0xDE00} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kEllipsis + " [31 more characters]")},
+      // A backtick and its zero-width space go together, or neither does.
+      {kRcon, repeat('a', 1905) + Units{'`'} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kEllipsis + " [31 more characters]")},
+      {kRcon, repeat('a', 1904) + Units{'`'} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1904) + kTick + kEllipsis + " [30 more characters]")},
+  };
+  for (const Case& c : cases) {
+    if (c.kind == kChat) server_->game().SendChat(Player(kBob), c.text);
+    if (c.kind == kConsole) server_->game().ConsoleCommand(Player(kBob), c.text);
+    if (c.kind == kRcon) server_->game().ReceiveRconPacket(2, c.text);
+    EXPECT_EQ(Shown(server_->relay()->TakeDeliveries()), c.shown) << c.text.size();
+  }
 }
 
 TEST_F(RelayTest, NamesAndGroupsStayInertAndInsideTheLimit) {

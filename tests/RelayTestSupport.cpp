@@ -15,7 +15,7 @@ std::string Config(const std::string& extra) {
        "Rcon": {"ChannelTag": "rcon", "BotName": "Tally"}}
     ],
     "IgnoreChatCommands": ["/help"],
-    "IgnoreConsoleCommands": ["fly"],
+    "IgnoreConsoleCommands": ["fly", "EnableCheats", "fly\uFFFD"],
     "IgnoreRconCommands": ["ListPlayers"],
     "BlacklistChatCommands": ["/login"],
     "BlacklistConsoleCommands": ["EnableCheats"],
