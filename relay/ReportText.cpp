@@ -75,15 +75,27 @@ std::size_t CutMarkerLength(std::size_t cut) {
   return kCutStart.size() + DecimalDigits(cut) + kCutEnd.size();
 }
 
-// Cuts inert `value` to at most `room` units if that makes it shorter; the units it saves.
+// Where a kept part may end: never inside a pair, nor between a backtick and its space.
+bool CanEndAt(const ReportValue& value, std::size_t end) {
+  if (end == 0 || end >= value.size()) return true;
+  const bool inside_pair = IsHighSurrogate(value[end - 1]) && IsLowSurrogate(value[end]);
+  const bool after_backtick = value[end - 1] == FChar{'`'};  // its zero-width space follows
+  return !inside_pair && !after_backtick;
+}
+
+// Cuts inert `value` to at most `room` units if that makes it shorter, keeping as much as fits
+// beside the marker; the units it saves.
 std::size_t Shorten(ReportValue& value, std::size_t room) {
   const std::size_t length = value.size();
   const std::size_t marker = CutMarkerLength(length);  // the longest marker this value can need
   std::size_t kept = room > marker ? room - marker : 0;
-  // Never half a pair; a lone surrogate is a character of its own.
-  if (kept > 0 && kept < length && IsHighSurrogate(value[kept - 1]) && IsLowSurrogate(value[kept]))
-    --kept;
-  if (kept > 0 && value[kept - 1] == FChar{'`'}) --kept;     // nor a backtick without its space
+  while (!CanEndAt(value, kept)) --kept;
+  // The marker counts what is cut: a count of fewer digits leaves room for a little more.
+  for (std::size_t next = kept + 1; next < length; ++next) {
+    if (!CanEndAt(value, next)) continue;
+    if (next + CutMarkerLength(OriginalCharacters(value, next)) > room) break;
+    kept = next;
+  }
   const std::size_t cut = OriginalCharacters(value, kept);
   const std::size_t shortened = kept + CutMarkerLength(cut);
   if (shortened >= length) return 0;

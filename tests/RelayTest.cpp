@@ -81,7 +81,7 @@ TEST_F(RelayTest, ChatCommandsAreReportedToTheirChannelWithThePlayersDetails) {
       {kBob, "/" + Repeat("\xF0\x9F\x98\x80", 1000),
        "chat|Tally|" +
            ChatReport("Players", "Bob", kBobId,
-                      "/" + Repeat("\xF0\x9F\x98\x80", 923) + kEllipsis + " [77 more characters]")},
+                      "/" + Repeat("\xF0\x9F\x98\x80", 924) + kEllipsis + " [76 more characters]")},
       {kBob, "/pw hunter2",
        "chat|Tally|" + ChatReport("Players", "Bob", kBobId, "/pw [arguments hidden]")},
       {kBob, "/PW ```x",
@@ -148,7 +148,7 @@ TEST_F(RelayTest, ConsoleCommandsNameOnlyStaffMembers) {
                                         "summon " + kFence + "\xE2\x90\x8A")},
       {kBob, Repeat("x", 2000),
        "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
-                                        Repeat("x", 1817) + kEllipsis + " [183 more characters]")},
+                                        Repeat("x", 1818) + kEllipsis + " [182 more characters]")},
       {kAlice, "fly",
        "console|Tally|" + ConsoleReport("Admins, Players", "Alice", kAliceId,
                                         "fly")},  // an administrator, all logged
@@ -248,7 +248,7 @@ TEST_F(RelayTest, RconCommandsAreReportedWithTheirTimeAndTextButNeverAPassword) 
       {Repeat("a", 1929), 2, "rcon|Tally|" + RconReport(Repeat("a", 1929))},
       {Repeat("a", 1930), 2, "rcon|Tally|" + RconReport(Repeat("a", 1930))},
       {Repeat("a", 1931), 2,
-       "rcon|Tally|" + RconReport(Repeat("a", 1906) + kEllipsis + " [25 more characters]")},
+       "rcon|Tally|" + RconReport(Repeat("a", 1908) + kEllipsis + " [23 more characters]")},
       {Repeat("a", 1931), 2, "rcon|Tally|" + RconReport(Repeat("a", 1931), kWideClock), kWideClock},
       {Repeat("`", 3000), 2,
        "rcon|Tally|" + RconReport(Repeat(kTick, 953) + kEllipsis + " [2047 more characters]")},
@@ -360,31 +360,32 @@ TEST_F(RelayTest, GameTextBecomesTheSameUtf8OnEveryPlatform) {
     Units text;
     std::string shown;
   };
-  // A cut of an RCON command of 1,936 characters keeps 1,906 units before its marker.
+  // A cut of an RCON command of 1,938 characters keeps 1,908 units before its marker.
   const Case cases[] = {
       {kChat,
        {'/', 's', 'a', 'y', ' ', 'c', 'a', 'f', 0xE9, ' ',  // a letter outside ASCII
-        0xD800, ' ',                                      // a lone surrogate
-        0xD83D, 0xDE00, ' ', 0x4E2D},                     // a pair, and a CJK letter
+        0xD800, ' ',                                        // a lone surrogate
+        0xD83D, 0xDE00, ' ', 0x4E2D},                       // a pair, and a CJK letter
        "chat|Tally|" + ChatReport("Players", "Bob", kBobId,
                                   "/say caf\xC3\xA9 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xE4\xB8\xAD")},
       // A lone surrogate is no U+FFFD to the lists ("fly\uFFFD" is ignored), as the game compares
       // units.
-      {kConsole, {'f', 'l', 'y', 0xD800},
+      {kConsole,
+       {'f', 'l', 'y', 0xD800},
        "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId, "fly" + kFFFD)},
       {kConsole, {'f', 'l', 'y', 0xFFFD}, ""},
       // A lone surrogate at the cut is one character; a pair is never split.
-      {kRcon, repeat('a', 1905) + Units{0xD800} + repeat('b', 30),
-       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kFFFD + kEllipsis + " [30 more characters]")},
-      {kRcon, repeat('a', 1905) + Units{0xDC00} + repeat('b', 30),
-       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kFFFD + kEllipsis + " [30 more characters]")},
-      {kRcon, repeat('a', 1905) + Units{0xD83D, 0xDE00} + repeat('b', 30),
-       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kEllipsis + " [31 more characters]")},
+      {kRcon, repeat('a', 1907) + Units{0xD800} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1907) + kFFFD + kEllipsis + " [30 more characters]")},
+      {kRcon, repeat('a', 1907) + Units{0xDC00} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1907) + kFFFD + kEllipsis + " [30 more characters]")},
+      {kRcon, repeat('a', 1907) + Units{0xD83D, 0xDE00} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1907) + kEllipsis + " [31 more characters]")},
       // A backtick and its zero-width space go together, or neither does.
-      {kRcon, repeat('a', 1905) + Units{'`'} + repeat('b', 30),
-       "rcon|Tally|" + RconReport(Repeat("a", 1905) + kEllipsis + " [31 more characters]")},
-      {kRcon, repeat('a', 1904) + Units{'`'} + repeat('b', 30),
-       "rcon|Tally|" + RconReport(Repeat("a", 1904) + kTick + kEllipsis + " [30 more characters]")},
+      {kRcon, repeat('a', 1907) + Units{'`'} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1907) + kEllipsis + " [31 more characters]")},
+      {kRcon, repeat('a', 1906) + Units{'`'} + repeat('b', 30),
+       "rcon|Tally|" + RconReport(Repeat("a", 1906) + kTick + kEllipsis + " [30 more characters]")},
   };
   for (const Case& c : cases) {
     if (c.kind == kChat) server_->game().SendChat(Player(kBob), c.text);
@@ -406,18 +407,7 @@ TEST_F(RelayTest, NamesAndGroupsStayInertAndInsideTheLimit) {
     std::string shown_command = "/tp";
     std::string clock = kClock;
   };
-  // A command that makes the report from player `id`, named "N" without groups, exactly
-  // `length` units, whatever the digits of the ID; cut to fit, when over, as Shorten cuts it.
-  const std::size_t clock_units = std::string(kClock).size();  // ASCII: one unit a byte
-  const auto sized = [](uint64 id, std::size_t length, std::size_t time_units) {
-    const std::size_t used = 82 + time_units + 1 + std::to_string(id).size();  // template, name
-    return "/" + Repeat("a", length - used - 1);
-  };
-  const auto cut = [&](uint64 id) {
-    const std::size_t room = 2000 - (82 + clock_units + 1 + std::to_string(id).size());
-    return "/" + Repeat("a", room - 25) + kEllipsis + " [25 more characters]";
-  };
-  std::vector<Case> cases = {
+  const Case cases[] = {
       {91,
        "\"Bob\" \\\n<@everyone>",
        {"A\"dmins", "", "x\\y"},
@@ -441,15 +431,6 @@ TEST_F(RelayTest, NamesAndGroupsStayInertAndInsideTheLimit) {
        kEllipsis + " [3000 more characters]",
        Repeat("n", 1846) + kEllipsis + " [1154 more characters]"},
   };
-  // Steam IDs of every digit count that ends a power of ten: 1, 2, 10, 19 and 20 digits.
-  for (const uint64 id : {uint64{1}, uint64{10}, uint64{1000000000}, uint64{1000000000000000000},
-                          uint64{10000000000000000000ull}}) {
-    cases.push_back(
-        {id, "N", {}, "", "N", sized(id, 2000, clock_units), sized(id, 2000, clock_units)});
-    cases.push_back({id, "N", {}, "", "N", sized(id, 2001, clock_units), cut(id)});
-  }
-  // The time counts in UTF-16 units, as Discord counts, not in its UTF-8 bytes.
-  cases.push_back({1, "N", {}, "", "N", sized(1, 2000, 18), sized(1, 2000, 18), kWideClock});
   for (const Case& c : cases) {
     server_->relay()->SetClock(c.clock);
     std::vector<std::basic_string<FChar>> groups;
@@ -460,6 +441,42 @@ TEST_F(RelayTest, NamesAndGroupsStayInertAndInsideTheLimit) {
               "chat|Tally|" + ChatReport(c.ranks, c.shown_name, std::to_string(c.player),
                                          c.shown_command, c.clock))
         << c.player << " " << c.command.size();
+  }
+  // At Discord's limit, for Steam IDs of every digit count that ends a power of ten (1, 2, 10,
+  // 19 and 20 digits) and for a time of fewer UTF-16 units than UTF-8 bytes: the longest
+  // command that fits goes whole, and one character more is cut to at most 2,000 characters,
+  // as full as the marker's count allows.
+  for (const auto& [id, clock] :
+       {std::pair{uint64{1}, std::string(kClock)}, std::pair{uint64{10}, std::string(kClock)},
+        std::pair{uint64{1000000000}, std::string(kClock)},
+        std::pair{uint64{1000000000000000000}, std::string(kClock)},
+        std::pair{uint64{10000000000000000000ull}, std::string(kClock)},
+        std::pair{uint64{1}, kWideClock}}) {
+    SCOPED_TRACE(std::to_string(id) + " " + clock);
+    server_->relay()->SetClock(clock);
+    server_->permissions()->SetGroups(id, {});
+    server_->game().Player(id, FTEXT("N"));
+    const auto content = [&](const std::string& command) {
+      const std::string shown = Chat(id, command);
+      return shown.substr(shown.find("```"));
+    };
+    const std::size_t fits = 2000 - DiscordLength(content("/")) + 1;
+    const std::string longest = "/" + Repeat("a", fits - 1);
+    const std::string whole = content(longest);
+    EXPECT_EQ(whole, ChatReport("", "N", std::to_string(id), longest, clock));
+    EXPECT_EQ(DiscordLength(whole), 2000u);
+
+    const std::string over = content(longest + "b");
+    const std::string shown = over.substr(over.rfind("Command: ") + 9);
+    const std::size_t kept = shown.find(kEllipsis);
+    ASSERT_NE(kept, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, kept), longest.substr(0, kept));
+    const std::size_t cut = longest.size() + 1 - kept;
+    EXPECT_EQ(shown.substr(kept), kEllipsis + " [" + std::to_string(cut) + " more characters]```");
+    EXPECT_LE(DiscordLength(over), 2000u);
+    // One character more would take a unit, and its count at most a digit fewer.
+    EXPECT_GT(DiscordLength(over) + 1 + std::to_string(cut - 1).size() - std::to_string(cut).size(),
+              2000u);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "RelayTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 namespace relay_test {
 
 std::string Config(const std::string& extra) {
@@ -50,6 +52,10 @@ std::string ConsoleReport(const std::string& ranks, const std::string& name,
 
 std::string RconReport(const std::string& command, const std::string& clock) {
   return "```RCON Command Received\\nDate / Time: " + clock + "\\nCommand: " + command + "```";
+}
+
+std::size_t DiscordLength(const std::string& content) {
+  return Utf16(nlohmann::json::parse("\"" + content + "\"").get<std::string>()).size();
 }
 
 std::string Shown(const std::vector<Delivery>& deliveries) {

@@ -36,6 +36,9 @@ std::string RconReport(const std::string& command, const std::string& clock = kC
 
 // What reached the relay plugin for one command: "tag|bot|content", or nothing.
 std::string Shown(const std::vector<Delivery>& deliveries);
+// How many characters Discord counts in `content`: its JSON string escapes decoded, in UTF-16
+// units.
+std::size_t DiscordLength(const std::string& content);
 
 }  // namespace relay_test
 
