@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } player;
     player.groups.Add(FString::FromUtf8("Admins"));
     const FString commands[] = {FString::FromUtf8("/kick bob"), FString::FromUtf8("saveworld"),
-                                FString()};
+                                FString::FromUtf8("cheat \"fly\" x"),
+                                FString::FromUtf8("\"Enable\\Cheats\" pw"), FString()};
     for (const FString& command : commands) {
       for (const CommandKind kind : {CommandKind::Chat, CommandKind::Console, CommandKind::Rcon}) {
         const CommandDecision decision = Decide(InstalledConfiguration(), kind, command, player);

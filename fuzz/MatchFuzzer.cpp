@@ -1,46 +1,63 @@
-// The command-matching rule against a plain reference: split at white space, take the first
-// word up to its first NUL, and compare it whole with each entry with A-Z folded, the entry
-// ending at its first NUL as the C runtime compares.
+// How a command's words are read and matched, against a reference written from the console's
+// rules and Unicode's own property list (PropList.txt from Debian's unicode-data): words end at
+// White_Space or at the text's first NUL; for console and RCON a word that starts with a double
+// quote runs to the closing quote, a backslash taking the next character; the word after a
+// prefix is the name; an entry matches a word equal to it with A-Z folded, up to the entry's
+// first NUL, as the C runtime compares.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CommandWords.h"
 #include "Game.h"
+#include "ReferenceWords.h"
 
 namespace {
 
 using Text = std::basic_string<FChar>;
 
+// The code points with the White_Space property, as Unicode lists them.
+const std::set<unsigned long>& WhiteSpace() {
+  static const std::set<unsigned long> white_space = [] {
+    std::ifstream list("/usr/share/unicode/PropList.txt");
+    if (!list) {
+      std::fprintf(stderr, "PropList.txt not found: install unicode-data\n");
+      std::abort();
+    }
+    std::set<unsigned long> points;
+    for (std::string line; std::getline(list, line);) {
+      if (line.find("; White_Space") == std::string::npos) continue;
+      const unsigned long first = std::stoul(line, nullptr, 16);
+      const auto dots = line.find("..");
+      const unsigned long last = dots != std::string::npos && dots < line.find(';')
+                                     ? std::stoul(line.substr(dots + 2), nullptr, 16)
+                                     : first;
+      for (unsigned long c = first; c <= last; ++c) points.insert(c);
+    }
+    if (points.empty()) std::abort();
+    return points;
+  }();
+  return white_space;
+}
+
+bool Space(FChar c) {
+  return WhiteSpace().count(c) != 0;
+}
+
 FChar Fold(FChar c) {
   return c >= 'A' && c <= 'Z' ? static_cast<FChar>(c - 'A' + 'a') : c;
 }
 
-// Unicode's White_Space property, written out.
-const Text kWhiteSpace = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
-                          0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
-                          0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-
-bool ReferenceMatches(const Text& command, const Text& entry) {
-  std::vector<Text> words;
-  Text word;
-  for (const FChar c : command + FChar{' '}) {
-    if (kWhiteSpace.find(c) == Text::npos) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (words.empty()) return false;
-  const Text first = words[0].substr(0, words[0].find(FChar{0}));
-  if (first.empty()) return false;
-  const Text name = entry.substr(0, entry.find(FChar{0}));
-  if (first.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (Fold(first[i]) != Fold(name[i])) return false;
+bool Equal(const Text& word, const Text& entry_with_nul) {
+  const Text entry = entry_with_nul.substr(0, entry_with_nul.find(FChar{0}));
+  if (word.empty() || word.size() != entry.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (Fold(word[i]) != Fold(entry[i])) return false;
   }
   return true;
 }
@@ -50,29 +67,41 @@ bool ReferenceMatches(const Text& command, const Text& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Game& game = Game::Instance();
   (void)game;
-  // Units of two bytes; a unit 0xFFFF separates the command from the entries and the entries
-  // from each other. Small units are mapped onto white space and A-Z to find the edges.
+  // Units of two bytes; a unit 0xFFFF separates the command, the prefix and the entries. Small
+  // units are mapped onto white space, quotes, backslashes and A-Z to find the edges.
   std::vector<Text> parts(1);
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     const auto unit = static_cast<FChar>(data[i] | (data[i + 1] << 8));
     if (unit == 0xFFFF) {
       parts.emplace_back();
     } else {
-      static constexpr FChar kEdges[] = {' ', 'a', 'A', 'b', 'B', '\t', '/', 0, 0xA0, 0x3000};
-      parts.back() += unit < 10 ? kEdges[unit] : unit;
+      static constexpr FChar kEdges[] = {' ',  'a',    'A', 'b',  'B',  '\t',   '/',    0,
+                                         0xA0, 0x3000, '"', '\\', 0x85, 0x2028, 0x180E, 0x200B};
+      parts.back() += unit < 16 ? kEdges[unit] : unit;
     }
   }
+  parts.resize(std::max<std::size_t>(parts.size(), 2));
+  const Text text = parts[0].substr(0, parts[0].find(FChar{0}));
   const FString command{FStringView(parts[0])};
-  const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
-  Tallyrook::CommandList list;
-  bool expected_listed = false;
-  for (std::size_t p = 1; p < parts.size(); ++p) {
-    const FString entry{FStringView(parts[p])};
-    const bool expected = ReferenceMatches(parts[0], parts[p]);
-    if (Tallyrook::FirstListed(name, {entry}).has_value() != expected) std::abort();
-    expected_listed = expected_listed || expected;
-    list.push_back(entry);
+  Tallyrook::CommandList prefixes;
+  prefixes.push_back(FString{FStringView(parts[1])});
+
+  for (const bool quotes : {false, true}) {
+    const auto first = ReadReferenceWord(text, 0, quotes, Space);
+    auto name = first;
+    if (Equal(first.text, parts[1])) {
+      const auto next = ReadReferenceWord(text, first.end, quotes, Space);
+      if (!next.text.empty()) name = next;
+    }
+    const Tallyrook::CommandName words = Tallyrook::NameOf(command.View(), prefixes, quotes);
+    if (Text(words.first.Text()) != first.text || words.first.end != first.end) std::abort();
+    if (Text(words.name.Text()) != name.text || words.name.end != name.end) std::abort();
+    if (words.prefix.has_value() != Equal(first.text, parts[1])) std::abort();
+    for (std::size_t p = 2; p < parts.size(); ++p) {
+      const FString entry{FStringView(parts[p])};
+      const bool listed = Tallyrook::FirstListed(words.name.Text(), {entry}).has_value();
+      if (listed != Equal(name.text, parts[p])) std::abort();
+    }
   }
-  if (Tallyrook::FirstListed(name, list).has_value() != expected_listed) std::abort();
   return 0;
 }

@@ -1,8 +1,10 @@
 // Arbitrary game text, lone surrogates included, sent through the loaded plugin as a chat, a
-// console and an RCON command, with an arbitrary Steam name and group: each must be reported once,
-// as valid UTF-8 in a body that parses, as exactly one code block with its template's lines and
-// within Discord's limit; plain short text must come through exactly as a reference conversion
-// gives it.
+// console and an RCON command, with an arbitrary Steam name and group, under a config with
+// prefixes, blacklists and redaction lists: each is reported at most once, as valid UTF-8 in a
+// body that parses, as exactly one code block with its template's lines and within Discord's
+// limit. Plain text (printable ASCII without a backtick) must come through exactly as a reference
+// reading of the lists gives it, and a cut RCON command must keep a prefix of it, count what it
+// cut, and be as full as the count allows.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "GameAllocator.h"
+#include "ReferenceWords.h"
 #include "Server.h"
 
 namespace {
@@ -40,10 +45,12 @@ std::string ReferenceUtf8(const Text& text) {
   return nlohmann::json::parse(escaped + "\"").get<std::string>();
 }
 
-// The content as the relay plugin delivers it, JSON escapes decoded; the stand-in has already
-// refused anything over Discord's limit or not one code block from first to last character.
-std::string Delivered(Server& server, std::size_t lines) {
+// The content as the relay plugin delivers it, JSON escapes decoded, if it was queued; the
+// stand-in has already refused anything over Discord's limit or not one code block from first to
+// last character.
+std::optional<std::string> Delivered(Server& server, std::size_t lines) {
   const auto deliveries = server.relay()->TakeDeliveries();
+  if (deliveries.empty()) return std::nullopt;
   if (deliveries.size() != 1 || !deliveries[0].Delivered()) std::abort();
   const auto content =
       nlohmann::json::parse(deliveries[0].webhook_body).at("content").get<std::string>();
@@ -53,11 +60,75 @@ std::string Delivered(Server& server, std::size_t lines) {
   return content;
 }
 
-// Text that no report changes: printable ASCII without the backtick, well within the limit.
+// The lists of the config below, as an admin reads them: A-Z folded.
+struct Lists {
+  bool quotes;
+  std::vector<std::string> prefixes, blacklist, redact;
+};
+const Lists kChatLists{false, {}, {"/no"}, {"/pw"}};
+const Lists kConsoleLists{true, {"cheat", "pw"}, {"no"}, {"pw", "x"}};
+
+bool Listed(const std::string& word, const std::vector<std::string>& list) {
+  const auto fold = [](std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+  };
+  return !word.empty() && std::find(list.begin(), list.end(), fold(word)) != list.end();
+}
+
+// What the report of plain `command` shows, or nothing when it is not reported: a listed prefix
+// or name fails closed, and the first listed word hides what follows it.
+std::optional<std::string> Shown(const std::string& command, const Lists& lists) {
+  const auto space = [](char c) { return c == ' '; };
+  const auto first = ReadReferenceWord(command, 0, lists.quotes, space);
+  auto name = first;
+  bool after_prefix = false;
+  if (Listed(first.text, lists.prefixes)) {
+    const auto next = ReadReferenceWord(command, first.end, lists.quotes, space);
+    if (!next.text.empty()) name = next, after_prefix = true;
+  }
+  if ((after_prefix && Listed(first.text, lists.blacklist)) || Listed(name.text, lists.blacklist))
+    return std::nullopt;
+  const std::size_t hidden_from = after_prefix && Listed(first.text, lists.redact) ? first.end
+                                  : Listed(name.text, lists.redact)                ? name.end
+                                                                                   : command.size();
+  if (command.find_first_not_of(' ', hidden_from) == std::string::npos) return command;
+  return command.substr(0, hidden_from) + " [arguments hidden]";
+}
+
+// UTF-16 units of UTF-8 text, as Discord counts.
+std::size_t Units(const std::string& utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += ((byte & 0xC0) != 0x80 ? 1 : 0) + (byte >= 0xF0 ? 1 : 0);
+  }
+  return units;
+}
+
+// A plain RCON command's report, whole or cut: at most 2,000 characters, the cut keeping a
+// prefix of what it shows, counting the rest, with no room left for another character.
+void CheckRconReport(const std::string& content, const std::string& shown) {
+  const std::string start = "```RCON Command Received\nDate / Time: T\nCommand: ";
+  if (content.rfind(start, 0) != 0) std::abort();
+  const std::string command = content.substr(start.size(), content.size() - start.size() - 3);
+  if (command == shown) return;
+  const std::string ellipsis = "\xE2\x80\xA6 [";
+  const std::size_t kept = command.rfind(ellipsis);
+  if (kept == std::string::npos || shown.compare(0, kept, command, 0, kept) != 0) std::abort();
+  const std::size_t cut = shown.size() - kept;
+  if (command.substr(kept) != ellipsis + std::to_string(cut) + " more characters]") std::abort();
+  const std::size_t length = Units(content);
+  if (length > 2000) std::abort();
+  if (length + 1 + std::to_string(cut - 1).size() - std::to_string(cut).size() <= 2000) {
+    std::abort();
+  }
+}
+
+// Text that no report changes: printable ASCII without the backtick.
 bool Plain(const Text& text) {
-  return text.size() < 1000 && std::all_of(text.begin(), text.end(), [](FChar c) {
-           return c >= 0x20 && c < 0x7F && c != FChar{'`'};
-         });
+  return std::all_of(text.begin(), text.end(),
+                     [](FChar c) { return c >= 0x20 && c < 0x7F && c != FChar{'`'}; });
 }
 
 Server& TheServer() {
@@ -67,7 +138,11 @@ Server& TheServer() {
     std::filesystem::create_directories(config.parent_path());
     std::ofstream(config) << R"({"ChannelGroups": [{"Identifier": "Default",
       "Chat": {"ChannelTag": "c", "BotName": "b"}, "Console": {"ChannelTag": "c", "BotName": "b"},
-      "Rcon": {"ChannelTag": "c", "BotName": "b"}}]})";
+      "Rcon": {"ChannelTag": "c", "BotName": "b"}}],
+      "CommandPrefixes": ["cheat", "pw"],
+      "BlacklistChatCommands": ["/no"], "RedactChatCommands": ["/pw"],
+      "BlacklistConsoleCommands": ["no"], "RedactConsoleCommands": ["pw", "x"],
+      "BlacklistRconCommands": ["no"], "RedactRconCommands": ["pw", "x"]})";
     auto* created = new Server(ServerOptions{directory.string()});
     if (!created->LoadPlugin()) std::abort();
     created->relay()->SetClock("T");
@@ -93,23 +168,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   player.steam_name = name;
   server.permissions()->SetGroups(42, {name});
 
-  const std::string utf8 = ReferenceUtf8(text);
+  // Chat and console reports carry the name and the group: exact when all fits.
   const bool plain = Plain(text) && Plain(name);
+  const bool fits = plain && text.size() < 1000;
+  const std::string utf8 = ReferenceUtf8(text);
+  const auto expected = [&](const Lists& lists, const std::string& command) {
+    return plain ? Shown(command, lists) : std::optional<std::string>(command);
+  };
   game.SendChat(player, FTEXT("/") + text);
-  const std::string chat = Delivered(server, 6);
-  if (plain && chat != "```Chat Command Received\nDate / Time: T\nRanks: " + ReferenceUtf8(name) +
-                           "\nSteam Name: " + ReferenceUtf8(name) + "\nSteamID: 42\nCommand: /" +
-                           utf8 + "```") {
+  const auto chat = Delivered(server, 6);
+  const auto chat_shown = expected(kChatLists, "/" + utf8);
+  if (plain && chat.has_value() != chat_shown.has_value()) std::abort();
+  if (fits && chat &&
+      *chat != "```Chat Command Received\nDate / Time: T\nRanks: " + ReferenceUtf8(name) +
+                   "\nSteam Name: " + ReferenceUtf8(name) +
+                   "\nSteamID: 42\nCommand: " + *chat_shown + "```") {
     std::abort();
   }
   game.ConsoleCommand(player, text);
-  const std::string console = Delivered(server, 6);
-  if (plain && console.find("\nCommand: " + utf8 + "```") == std::string::npos) std::abort();
-  game.ReceiveRconPacket(2, text);
-  const std::string rcon = Delivered(server, 3);
-  if (plain && rcon != "```RCON Command Received\nDate / Time: T\nCommand: " + utf8 + "```") {
+  const auto console = Delivered(server, 6);
+  const auto console_shown = expected(kConsoleLists, utf8);
+  if (plain && console.has_value() != console_shown.has_value()) std::abort();
+  if (fits && console && console->find("\nCommand: " + *console_shown + "```") == std::string::npos)
     std::abort();
-  }
+  game.ReceiveRconPacket(2, text);
+  const auto rcon = Delivered(server, 3);
+  const auto rcon_shown = expected(kConsoleLists, utf8);
+  if (plain && rcon.has_value() != rcon_shown.has_value()) std::abort();
+  if (plain && rcon) CheckRconReport(*rcon, *rcon_shown);
   if (!game.TakeViolations().empty() || GameAllocator::LiveBlocks() != live) std::abort();
   return 0;
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
 scripts/install-deps.sh
-scripts/install-deps.sh clang libclang-rt-dev
+scripts/install-deps.sh clang libclang-rt-dev unicode-data
 cmake --preset fuzz
 cmake --build --preset fuzz
 

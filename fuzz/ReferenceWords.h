@@ -1,0 +1,32 @@
+// The console's reading of a command's words, restated for the fuzzers' references from its
+// rules rather than from the plugin's code: a word starts after white space and ends at white
+// space; with quotes, a word that starts with a double quote runs to the closing quote (or the
+// end), a backslash taking the next character as it is. The text ends where the caller cut it.
+#pragma once
+
+#include <cstddef>
+
+template <typename Text>
+struct ReferenceWord {
+  Text text;
+  std::size_t end = 0;  // after the closing quote of a quoted word
+};
+
+template <typename Text, typename IsSpace>
+ReferenceWord<Text> ReadReferenceWord(const Text& text, std::size_t at, bool quotes,
+                                      IsSpace is_space) {
+  using Char = typename Text::value_type;
+  while (at < text.size() && is_space(text[at])) ++at;
+  ReferenceWord<Text> word;
+  if (quotes && at < text.size() && text[at] == Char('"')) {
+    for (++at; at < text.size() && text[at] != Char('"'); ++at) {
+      if (text[at] == Char('\\') && ++at == text.size()) break;
+      word.text += text[at];
+    }
+    word.end = at < text.size() ? at + 1 : at;
+    return word;
+  }
+  for (; at < text.size() && !is_space(text[at]); ++at) word.text += text[at];
+  word.end = at;
+  return word;
+}
