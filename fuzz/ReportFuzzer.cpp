@@ -131,24 +131,33 @@ bool Plain(const Text& text) {
                      [](FChar c) { return c >= 0x20 && c < 0x7F && c != FChar{'`'}; });
 }
 
-Server& TheServer() {
-  static Server* server = [] {
-    const auto directory = std::filesystem::temp_directory_path() / "tallyrook-report-fuzzer";
-    const auto config = directory / "ArkApi" / "Plugins" / "Tallyrook" / "config.json";
-    std::filesystem::create_directories(config.parent_path());
-    std::ofstream(config) << R"({"ChannelGroups": [{"Identifier": "Default",
+// The server folder, with its config.json.
+std::string ServerFolder() {
+  const auto directory = std::filesystem::temp_directory_path() / "tallyrook-report-fuzzer";
+  const auto config = directory / "ArkApi" / "Plugins" / "Tallyrook" / "config.json";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << R"({"ChannelGroups": [{"Identifier": "Default",
       "Chat": {"ChannelTag": "c", "BotName": "b"}, "Console": {"ChannelTag": "c", "BotName": "b"},
       "Rcon": {"ChannelTag": "c", "BotName": "b"}}],
       "CommandPrefixes": ["cheat", "pw"],
       "BlacklistChatCommands": ["/no"], "RedactChatCommands": ["/pw"],
       "BlacklistConsoleCommands": ["no"], "RedactConsoleCommands": ["pw", "x"],
       "BlacklistRconCommands": ["no"], "RedactRconCommands": ["pw", "x"]})";
-    auto* created = new Server(ServerOptions{directory.string()});
-    if (!created->LoadPlugin()) std::abort();
-    created->relay()->SetClock("T");
-    return created;
+  return directory.string();
+}
+
+// Kept for the whole run. The plugin is freed first thing at exit, as a host frees its plugins,
+// while the game it returns its memory to is still there, so that the leak check finds none.
+Server& TheServer() {
+  static Server server(ServerOptions{ServerFolder()});
+  static const bool loaded = [] {
+    if (!server.LoadPlugin()) std::abort();
+    server.relay()->SetClock("T");
+    std::atexit([] { server.FreePlugin(); });
+    return true;
   }();
-  return *server;
+  (void)loaded;
+  return server;
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ bool IsLowSurrogate(FChar c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// The characters of the original value that the inert units from `from` on stand for: a pair is
-// one, and the zero-width space after a backtick was never the player's.
-std::size_t OriginalCharacters(const ReportValue& inert, std::size_t from) {
+// The characters of the original value that the inert units from `from` up to `to` stand for: a
+// pair is one, and the zero-width space after a backtick was never the player's.
+std::size_t OriginalCharacters(const ReportValue& inert, std::size_t from, std::size_t to) {
   std::size_t characters = 0;
-  for (std::size_t i = from; i < inert.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const bool added = inert[i] == kZeroWidthSpace && i > 0 && inert[i - 1] == FChar{'`'};
     const bool pair_end = IsLowSurrogate(inert[i]) && i > 0 && IsHighSurrogate(inert[i - 1]);
     if (!added && !pair_end) ++characters;
@@ -90,13 +90,15 @@ std::size_t Shorten(ReportValue& value, std::size_t room) {
   const std::size_t marker = CutMarkerLength(length);  // the longest marker this value can need
   std::size_t kept = room > marker ? room - marker : 0;
   while (!CanEndAt(value, kept)) --kept;
+  std::size_t cut = OriginalCharacters(value, kept, length);
   // The marker counts what is cut: a count of fewer digits leaves room for a little more.
   for (std::size_t next = kept + 1; next < length; ++next) {
     if (!CanEndAt(value, next)) continue;
-    if (next + CutMarkerLength(OriginalCharacters(value, next)) > room) break;
+    const std::size_t next_cut = cut - OriginalCharacters(value, kept, next);
+    if (next + CutMarkerLength(next_cut) > room) break;
     kept = next;
+    cut = next_cut;
   }
-  const std::size_t cut = OriginalCharacters(value, kept);
   const std::size_t shortened = kept + CutMarkerLength(cut);
   if (shortened >= length) return 0;
   value.replace(kept, ReportValue::npos, CutMarker(cut));
