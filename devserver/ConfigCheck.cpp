@@ -237,7 +237,8 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
     }
   }
 
-  // Command prefixes: an entry equal to one can match only the bare word.
+  // Command prefixes: the ignore lists and routing go by the name, so an entry equal to a prefix
+  // matches only the bare word there. The blacklists and redaction lists test the prefix too.
   const CommandList& prefixes = built.lists.CommandPrefixes;
   const auto& prefix_entries = built.list_entries.at(Tallyrook::kCommandPrefixes.key);
   const auto warn_if_prefix = [&](const Entry& entry) {
@@ -246,15 +247,13 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
     if (const auto hit = FirstListed(name.View(), prefixes)) {
       warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
                          " is a command prefix (" + prefix_entries[*hit].path +
-                         "), so it matches only the prefix typed alone: a command after a "
-                         "prefix is known by the word that follows it");
+                         "), so it matches only the prefix typed alone: the ignore lists and "
+                         "routing know a command after a prefix by the word that follows it");
     }
   };
   for (const KindSchema& kind : kKinds) {
     if (!kind.prefixed) continue;
-    for (const Tallyrook::ListSchema* list : {&kind.ignore, &kind.blacklist, &kind.redact}) {
-      for (const Entry& entry : built.list_entries.at(list->key)) warn_if_prefix(entry);
-    }
+    for (const Entry& entry : built.list_entries.at(kind.ignore.key)) warn_if_prefix(entry);
     for (const auto& entries : built.channel_entries) {
       for (const Entry& entry : entries[static_cast<std::size_t>(kind.kind)]) warn_if_prefix(entry);
     }
@@ -266,7 +265,7 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
     warnings.push_back(source.At(prefix_entries[*hit].path) + ": " +
                        Quoted(prefix_entries[*hit].text) +
                        " is not a prefix: the word after it is the server's admin password, "
-                       "which as the command's name no list can hide");
+                       "which would be the command's name for the ignore lists and routing");
   }
   if (!FirstListed(enable_cheats.View(), built.lists.BlacklistConsoleCommands) &&
       !FirstListed(enable_cheats.View(), built.lists.RedactConsoleCommands)) {

@@ -451,8 +451,8 @@ TEST_F(DevserverTest, CheckWarnsWhereAConfigWillSurpriseItsAuthor) {
       {R"({"IgnoreConsoleCommands":["\u00a0fly"]})",
        "has white space (U+00A0) before or after it and never matches"},
       // Command prefixes.
-      {R"({"CommandPrefixes":["cheat"],"BlacklistRconCommands":["Cheat"]})",
-       "warning: BlacklistRconCommands[0] (line 1): \"Cheat\" is a command prefix "
+      {R"({"CommandPrefixes":["cheat"],"IgnoreRconCommands":["Cheat"]})",
+       "warning: IgnoreRconCommands[0] (line 1): \"Cheat\" is a command prefix "
        "(CommandPrefixes[0]), so it matches only the prefix typed alone"},
       {R"({"CommandPrefixes":["cheat"],"ChannelGroups":[{"Identifier":"Default","Chat":{"ChannelTag":"t","BotName":"b"},
          "Console":{"ChannelTag":"t","BotName":"b","Commands":["cheat"]},"Rcon":{"ChannelTag":"t","BotName":"b"}}]})",
