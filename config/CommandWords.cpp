@@ -13,10 +13,10 @@ constexpr FChar kBackslash = u'\\';
 
 CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
   const auto text_end = std::find(command.begin(), command.end(), FChar{0});
-  const auto start = std::find_if_not(
-      command.begin() + static_cast<std::ptrdiff_t>(std::min(from, command.size())), text_end,
-      IsWhiteSpace);
   const auto offset = [&](auto at) { return static_cast<std::size_t>(at - command.begin()); };
+  const auto start = std::find_if_not(
+      command.begin() + static_cast<std::ptrdiff_t>(std::min(from, offset(text_end))), text_end,
+      IsWhiteSpace);
   CommandWord word;
   if (!quotes || start == text_end || *start != kQuote) {
     const auto end = std::find_if(start, text_end, IsWhiteSpace);
