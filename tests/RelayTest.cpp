@@ -446,12 +446,15 @@ TEST_F(RelayTest, NamesAndGroupsStayInertAndInsideTheLimit) {
   // 19 and 20 digits) and for a time of fewer UTF-16 units than UTF-8 bytes: the longest
   // command that fits goes whole, and one character more is cut to at most 2,000 characters,
   // as full as the marker's count allows.
-  for (const auto& [id, clock] :
-       {std::pair{uint64{1}, std::string(kClock)}, std::pair{uint64{10}, std::string(kClock)},
-        std::pair{uint64{1000000000}, std::string(kClock)},
-        std::pair{uint64{1000000000000000000}, std::string(kClock)},
-        std::pair{uint64{10000000000000000000ull}, std::string(kClock)},
-        std::pair{uint64{1}, kWideClock}}) {
+  struct Limit {
+    uint64 id;
+    std::string clock;
+  };
+  for (const Limit& limit : {Limit{1, kClock}, Limit{10, kClock}, Limit{1000000000, kClock},
+                             Limit{1000000000000000000, kClock},
+                             Limit{10000000000000000000ull, kClock}, Limit{1, kWideClock}}) {
+    const uint64 id = limit.id;
+    const std::string& clock = limit.clock;
     SCOPED_TRACE(std::to_string(id) + " " + clock);
     server_->relay()->SetClock(clock);
     server_->permissions()->SetGroups(id, {});
