@@ -12,31 +12,31 @@ constexpr FChar kBackslash = u'\\';
 }  // namespace
 
 CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
-  const auto text_end = std::find(command.begin(), command.end(), FChar{0});
-  const auto offset = [&](auto at) { return static_cast<std::size_t>(at - command.begin()); };
-  const auto start = std::find_if_not(
-      command.begin() + static_cast<std::ptrdiff_t>(std::min(from, offset(text_end))), text_end,
-      IsWhiteSpace);
+  // The text ends at its first NUL; nothing is read past the word, however long the command.
+  const auto ended = [command](std::size_t at) { return at >= command.size() || command[at] == 0; };
+  std::size_t start = std::min(from, command.size());
+  while (!ended(start) && IsWhiteSpace(command[start])) ++start;
   CommandWord word;
-  if (!quotes || start == text_end || *start != kQuote) {
-    const auto end = std::find_if(start, text_end, IsWhiteSpace);
-    word.typed = command.substr(offset(start), static_cast<std::size_t>(end - start));
-    word.end = offset(end);
+  if (!quotes || ended(start) || command[start] != kQuote) {
+    std::size_t end = start;
+    while (!ended(end) && !IsWhiteSpace(command[end])) ++end;
+    word.typed = command.substr(start, end - start);
+    word.end = end;
     return word;
   }
   word.quoted = true;
-  auto at = start + 1;
-  while (at != text_end && *at != kQuote) {
-    if (*at == kBackslash) {
-      if (!word.escaped) word.unescaped.assign(start + 1, at);
+  std::size_t at = start + 1;
+  while (!ended(at) && command[at] != kQuote) {
+    if (command[at] == kBackslash) {
+      if (!word.escaped) word.unescaped.assign(command.substr(start + 1, at - start - 1));
       word.escaped = true;
-      if (++at == text_end) break;
+      if (ended(++at)) break;
     }
-    if (word.escaped) word.unescaped += *at;
+    if (word.escaped) word.unescaped += command[at];
     ++at;
   }
-  word.typed = command.substr(offset(start) + 1, static_cast<std::size_t>(at - start - 1));
-  word.end = offset(at == text_end ? at : at + 1);
+  word.typed = command.substr(start + 1, std::min(at, command.size()) - start - 1);
+  word.end = ended(at) ? std::min(at, command.size()) : at + 1;
   return word;
 }
 
