@@ -84,11 +84,7 @@ Built Build(const Json& document) {
     }
   });
   Tallyrook::ForEachListSchema([&](const Tallyrook::ListSchema& list) {
-    try {
-      built.list_entries[list.key] = EntriesOf(top.Member(list.key));
-    } catch (const ConfigError&) {
-      built.list_entries[list.key] = {};  // noted by the build
-    }
+    built.list_entries[list.key] = EntriesOf(top.Member(list.key));  // an object: no error here
   });
   return built;
 }

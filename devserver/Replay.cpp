@@ -116,17 +116,10 @@ class HostLogCapture {
   HostLogCapture& operator=(const HostLogCapture&) = delete;
 
   // The host's messages since the last call.
-  std::vector<std::string> Take() {
-    const std::vector<std::string> lines = output_->Lines();
-    const std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(seen_),
-                                         lines.end());
-    seen_ = lines.size();
-    return HostMessages(fresh);
-  }
+  std::vector<std::string> Take() { return HostMessages(output_->TakeLines()); }
 
  private:
   std::shared_ptr<CapturedLog> output_ = std::make_shared<CapturedLog>();
-  std::size_t seen_ = 0;
 };
 
 // What the stand-ins know of this replay; given again after each event, which may have had the

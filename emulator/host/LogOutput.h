@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class LogOutput {
@@ -35,6 +36,12 @@ class CapturedLog final : public LogOutput {
   std::vector<std::string> Lines() const {
     const std::lock_guard lock(mutex_);
     return lines_;
+  }
+  // The lines received since the last call (all of them, the first time), then forgotten.
+  std::vector<std::string> TakeLines() {
+    const std::lock_guard lock(mutex_);
+    flushed_lines_ = 0;
+    return std::exchange(lines_, {});
   }
   // How many of the lines had been written when the output was last flushed.
   std::size_t FlushedLines() const {
