@@ -28,11 +28,10 @@ CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
   std::size_t at = start + 1;
   while (!ended(at) && command[at] != kQuote) {
     if (command[at] == kBackslash) {
-      if (!word.escaped) word.unescaped.assign(command.substr(start + 1, at - start - 1));
-      word.escaped = true;
+      if (!word.unescaped) word.unescaped.emplace(command.substr(start + 1, at - start - 1));
       if (ended(++at)) break;
     }
-    if (word.escaped) word.unescaped += command[at];
+    if (word.unescaped) *word.unescaped += command[at];
     ++at;
   }
   word.typed = command.substr(start + 1, std::min(at, command.size()) - start - 1);

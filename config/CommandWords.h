@@ -24,11 +24,10 @@ struct CommandWord {
   FStringView typed;    // as typed; for a quoted word, what stands between the quotes
   std::size_t end = 0;  // where the word ends in the command, after its closing quote
   bool quoted = false;
-  bool escaped = false;  // a quoted word with a backslash: compared as `unescaped`
-  std::basic_string<FChar> unescaped;
+  std::optional<std::basic_string<FChar>> unescaped;  // a quoted word with a backslash
 
   // The word as the console reads it.
-  FStringView Text() const noexcept { return escaped ? FStringView(unescaped) : typed; }
+  FStringView Text() const noexcept { return unescaped ? FStringView(*unescaped) : typed; }
 };
 
 // The word after any white space from `from`; empty when there is none. It ends at white space

@@ -90,10 +90,6 @@ CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
   }
   const CommandChannel* channel = groups.Groups[*decision.group]->ChannelFor(kind);
   decision.redacted = FirstListedWord(decision.words, lists.*schema->redact.list);
-  if (decision.redacted) {
-    decision.hidden_from = decision.redacted->word == ListedWord::Prefix ? decision.words.first.end
-                                                                         : decision.words.name.end;
-  }
   if (schema->staff_rule) {
     const StaffRule rule = ApplyStaffRule(configuration.document, sender.PermissionGroups());
     decision.staff = rule.staff;

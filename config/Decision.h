@@ -75,12 +75,16 @@ struct CommandDecision {
   std::optional<std::size_t> group;        // whose channel takes the report
   std::optional<std::size_t> group_entry;  // the entry that routed it; none for the fallback
   std::optional<ListHit> redacted;
-  std::optional<std::size_t> hidden_from;  // where the report hides the rest of the command
   Staff staff = Staff::NotAsked;
   std::optional<std::size_t> staff_entry;  // the StaffGroups entry that matched or was no string
   ChannelDataRef channel;                  // set when reported
 
   bool Reported() const noexcept { return outcome == Outcome::Reported; }
+  // Where the report hides the rest of the command: after the word the redaction list named.
+  std::optional<std::size_t> HiddenFrom() const noexcept {
+    if (!redacted) return std::nullopt;
+    return redacted->word == ListedWord::Prefix ? words.first.end : words.name.end;
+  }
 };
 
 // Decides for a command of `kind` in the order a detour must follow: its words, the blacklist

@@ -19,9 +19,9 @@ void RelayCommand(const FString& command, CommandKind kind, const CommandSender&
   if (!InstalledCommandLists || !InstalledChannelGroups) return;
   const CommandDecision decision = Decide(InstalledConfiguration(), kind, command, sender);
   if (!decision.Reported()) return;
-  const ReportValue redacted = decision.hidden_from
-                                   ? WithArgumentsHidden(command.View(), *decision.hidden_from)
-                                   : ReportValue();
+  const std::optional<std::size_t> hidden_from = decision.HiddenFrom();
+  const ReportValue redacted =
+      hidden_from ? WithArgumentsHidden(command.View(), *hidden_from) : ReportValue();
   const FStringView shown_command = redacted.empty() ? command.View() : FStringView(redacted);
   compose(decision, shown_command, [&decision](std::string content) {
     Skyparley::QueuePacket(
