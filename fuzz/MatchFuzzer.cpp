@@ -49,17 +49,9 @@ bool Space(FChar c) {
   return WhiteSpace().count(c) != 0;
 }
 
-FChar Fold(FChar c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<FChar>(c - 'A' + 'a') : c;
-}
-
-bool Equal(const Text& word, const Text& entry_with_nul) {
-  const Text entry = entry_with_nul.substr(0, entry_with_nul.find(FChar{0}));
-  if (word.empty() || word.size() != entry.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Fold(word[i]) != Fold(entry[i])) return false;
-  }
-  return true;
+// As the C runtime compares, the entry ends at its first NUL.
+bool Equal(const Text& word, const Text& entry) {
+  return ReferenceNames(word, entry.substr(0, entry.find(FChar{0})));
 }
 
 }  // namespace

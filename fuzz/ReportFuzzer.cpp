@@ -60,7 +60,7 @@ std::optional<std::string> Delivered(Server& server, std::size_t lines) {
   return content;
 }
 
-// The lists of the config below, as an admin reads them: A-Z folded.
+// The lists of the config below.
 struct Lists {
   bool quotes;
   std::vector<std::string> prefixes, blacklist, redact;
@@ -69,11 +69,8 @@ const Lists kChatLists{false, {}, {"/no"}, {"/pw"}};
 const Lists kConsoleLists{true, {"cheat", "pw"}, {"no"}, {"pw", "x"}};
 
 bool Listed(const std::string& word, const std::vector<std::string>& list) {
-  const auto fold = [](std::string text) {
-    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-  };
-  return !word.empty() && std::find(list.begin(), list.end(), fold(word)) != list.end();
+  return std::any_of(list.begin(), list.end(),
+                     [&](const std::string& entry) { return ReferenceNames(word, entry); });
 }
 
 // What the report of plain `command` shows, or nothing when it is not reported: a listed prefix
