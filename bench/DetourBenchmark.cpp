@@ -105,10 +105,11 @@ void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length
     if (kind == kRcon) {
       content = Tallyrook::FillRconReport(Skyparley::MakeTimeString(), command.View());
     } else {
-      const Tallyrook::PlayerDetails player = Tallyrook::GatherPlayerDetails(&loaded.player());
+      const Tallyrook::PlayerDetails player =
+          Tallyrook::GatherPlayerDetails(&loaded.player(), Tallyrook::Gathering::StopAtFailure);
       content = Tallyrook::FillPlayerReport(
           kind == kChat ? Tallyrook::ChatReportTemplate : Tallyrook::ConsoleReportTemplate, player,
-          player.steam_name.View(), command.View());
+          player.steam_name->View(), command.View());
     }
     Skyparley::QueuePacket({channel->ChannelTag, channel->BotName, std::move(content)});
   }

@@ -10,6 +10,7 @@ namespace Tallyrook {
 Json ConfigDocument;
 std::unique_ptr<ChannelGroupList> InstalledChannelGroups;
 std::unique_ptr<CommandLists> InstalledCommandLists;
+std::optional<AuditSettings> InstalledAuditSettings;
 
 Json ParseConfiguration(std::istream& text) {
   Json document;
@@ -37,6 +38,7 @@ bool InitializeManager() {
   try {
     InstalledChannelGroups = BuildChannelGroupList(ConfigDocument);
     InstalledCommandLists = std::make_unique<CommandLists>(BuildCommandLists(ConfigDocument));
+    InstalledAuditSettings = ReadAuditSettings(ConfigDocument);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -5,8 +5,10 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "AuditSettings.h"
 #include "ChannelGroups.h"
 #include "CommandLists.h"
 #include "Decision.h"
@@ -18,6 +20,7 @@ namespace Tallyrook {
 extern Json ConfigDocument;
 extern std::unique_ptr<ChannelGroupList> InstalledChannelGroups;
 extern std::unique_ptr<CommandLists> InstalledCommandLists;
+extern std::optional<AuditSettings> InstalledAuditSettings;
 
 // Where the plugin reads its configuration below the server's directory.
 inline constexpr const char* kConfigPath = "/ArkApi/Plugins/Tallyrook/config.json";
@@ -30,7 +33,8 @@ Json ParseConfigurationFile(const std::string& path);
 
 // Reads config.json into ConfigDocument; false when it does not open or parse.
 bool LoadConfiguration();
-// Builds and installs the channel groups, then the command lists; false on any error.
+// Builds and installs the channel groups, then the command lists, then reads AuditLog; false on
+// any error.
 bool InitializeManager();
 // The installed configuration as the decision reads it; only while both are installed.
 ConfigurationView InstalledConfiguration() noexcept;

@@ -56,6 +56,30 @@ bool JsonPlace::Boolean() const {
   }
 }
 
+const std::string& JsonPlace::NonEmptyString() const {
+  const std::string& text = String();
+  if (text.empty()) FailValue("must not be empty", "non-empty string");
+  return text;
+}
+
+std::int64_t JsonPlace::PositiveInteger() const {
+  // JSON's non-negative whole numbers are the library's unsigned ones.
+  if (value_.is_number_unsigned()) {
+    const auto number = value_.get<std::uint64_t>();
+    if (number >= 1 && number <= static_cast<std::uint64_t>(INT64_MAX)) {
+      return static_cast<std::int64_t>(number);
+    }
+  }
+  if (!value_.is_number()) {
+    try {
+      (void)value_.get<std::int64_t>();  // the library's own type error, naming the type
+    } catch (const Json::exception& error) {
+      Fail(error, "positive integer");
+    }
+  }
+  FailValue("must be a whole number of at least 1", "positive integer");
+}
+
 std::string JsonPlace::Path() const {
   if (parent_ == nullptr) return {};
   std::string path = parent_->Path();
@@ -74,6 +98,10 @@ void JsonPlace::Fail(const std::exception& error, const char* expected) const {
   }
   throw ConfigError(Path(), JsonLibraryMessage(error), expected, value_.type_name(),
                     missing != nullptr ? missing->Path() : std::string());
+}
+
+void JsonPlace::FailValue(const char* message, const char* expected) const {
+  throw ConfigError(Path(), message, expected, value_.dump());
 }
 
 }  // namespace Tallyrook

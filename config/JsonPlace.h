@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class JsonPlace {
   // The value as a string or a boolean; anything else is the library's type error.
   const std::string& String() const;
   bool Boolean() const;
+  // A string that is not empty, and a whole number of at least 1; anything else is an error that
+  // names what was found ("", 0, 2.5, a string ...).
+  const std::string& NonEmptyString() const;
+  std::int64_t PositiveInteger() const;
   // Where the value stands, as `ChannelGroups[1].Chat.BotName`; empty for the top.
   std::string Path() const;
 
@@ -83,6 +88,7 @@ class JsonPlace {
             std::size_t index) noexcept
       : value_(value), parent_(parent), key_(key), index_(index) {}
   [[noreturn]] void Fail(const std::exception& error, const char* expected) const;
+  [[noreturn]] void FailValue(const char* message, const char* expected) const;
   bool Absent() const noexcept;
 
   static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);

@@ -106,6 +106,10 @@ inline constexpr const char* kIdentifierKey = "Identifier";
 inline constexpr const char* kChannelTagKey = "ChannelTag";
 inline constexpr const char* kBotNameKey = "BotName";
 inline constexpr const char* kCommandsKey = "Commands";
+inline constexpr const char* kAuditLogKey = "AuditLog";
+inline constexpr const char* kFolderKey = "Folder";
+inline constexpr const char* kKeepDaysKey = "KeepDays";
+inline constexpr const char* kMaxMegabytesPerDayKey = "MaxMegabytesPerDay";
 
 // The group whose channel takes a command that no group lists.
 inline constexpr const char* kFallbackGroup = "Default";

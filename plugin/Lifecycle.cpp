@@ -1,8 +1,11 @@
 #include "Lifecycle.h"
 
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
+#include "ArkApi.h"
+#include "AuditLog.h"
 #include "Configuration.h"
 #include "Hooks.h"
 #include "PluginLog.h"
@@ -12,6 +15,17 @@ namespace Tallyrook {
 namespace {
 
 bool loaded = false;
+
+// The audit file, when the configuration asks for one, in its folder below the plugin's own.
+// Opening it never fails the load: what goes wrong is said in the log and costs only records.
+void OpenAuditLog() {
+  if (!InstalledAuditSettings) return;
+  const std::filesystem::path plugin_folder =
+      std::filesystem::path(ArkApi::Tools::GetCurrentDir() + kConfigPath).parent_path();
+  InstalledAuditLog = std::make_unique<AuditLog>(
+      plugin_folder / InstalledAuditSettings->folder, *InstalledAuditSettings,
+      [](const std::string& warning) { PluginLog::Get()->warn("{}", warning); });
+}
 
 }  // namespace
 
@@ -24,20 +38,22 @@ bool Load() noexcept {
   try {
     if (!LoadConfiguration()) throw std::runtime_error("Can't parse configuration");
     if (!InitializeManager()) throw std::runtime_error("Can't initialize manager");
+    OpenAuditLog();
     InstallHooks();
     loaded = true;
     return true;
   } catch (const std::exception& error) {
     PluginLog::Get()->error("Exception: {}", error.what());
-    return false;
   } catch (...) {
     PluginLog::Get()->error("Exception: {}", "unknown exception");
-    return false;
   }
+  InstalledAuditLog.reset();
+  return false;
 }
 
 void Unload() noexcept {
   if (loaded) RemoveHooks();
+  InstalledAuditLog.reset();
 }
 
 }  // namespace Tallyrook

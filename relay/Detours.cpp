@@ -33,7 +33,7 @@ RconPacketFunction RconPacketOriginal = nullptr;
 namespace {
 
 // A player's side of a command: the administrator bit, and the details the reports carry, gathered
-// at the first need and kept for the report.
+// at the first need and kept for the report and the audit record.
 class PlayerSender final : public CommandSender {
  public:
   explicit PlayerSender(APlayerController* controller) noexcept : controller_(controller) {}
@@ -41,10 +41,35 @@ class PlayerSender final : public CommandSender {
   bool IsAdministrator() const override {
     return ReadBitField(GetBitField(controller_, "APlayerController.bIsAdmin")) != 0;
   }
-  const TArray<FString>& PermissionGroups() const override { return Details().groups; }
+  // Without the groups (only when gathering for the audit goes on past a failure) the staff rule
+  // sees none, and the report, which needs them, is not sent.
+  const TArray<FString>& PermissionGroups() const override {
+    static const TArray<FString> kNoGroups;
+    return Details().groups ? *Details().groups : kNoGroups;
+  }
   const PlayerDetails& Details() const {
-    if (!details_) details_ = GatherPlayerDetails(controller_);
+    if (!details_) {
+      details_ = GatherPlayerDetails(controller_, InstalledAuditLog ? Gathering::EverythingPossible
+                                                                    : Gathering::StopAtFailure);
+    }
     return *details_;
+  }
+  // The record's player fields; for the console, the administrator bit, read now if the decision
+  // did not need it.
+  void Describe(const CommandDecision& decision, AuditRecord& record) const {
+    const PlayerDetails& player = Details();
+    if (player.steam_id) record.steam_id = std::to_string(*player.steam_id);
+    if (player.steam_name) record.steam_name = player.steam_name->ToUtf8();
+    if (player.groups) {
+      record.groups.emplace();
+      for (const FString& group : *player.groups) record.groups->push_back(group.ToUtf8());
+    }
+    if (!HasAdmin(record.kind)) return;
+    if (decision.administrator != Answer::NotAsked) {
+      record.admin = decision.administrator == Answer::Yes;
+    } else {
+      record.admin = IsAdministrator();
+    }
   }
 
  private:
@@ -68,12 +93,16 @@ __attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
                                           const FString* message) noexcept {
   ReportSafely([&] {
     const PlayerSender sender(controller);
-    RelayCommand(*message, CommandKind::Chat, sender,
-                 [&](const CommandDecision&, FStringView shown_command, auto queue) {
-                   const PlayerDetails& player = sender.Details();
-                   queue(FillPlayerReport(ChatReportTemplate, player, player.steam_name.View(),
-                                          shown_command));
-                 });
+    RelayCommand(
+        *message, CommandKind::Chat, sender,
+        [&](const CommandDecision&, FStringView shown_command, auto queue) {
+          const PlayerDetails& player = sender.Details();
+          queue(FillPlayerReport(ChatReportTemplate, player, player.steam_name.value().View(),
+                                 shown_command));
+        },
+        [&](const CommandDecision& decision, AuditRecord& record) {
+          sender.Describe(decision, record);
+        });
   });
 }
 
@@ -86,8 +115,11 @@ __attribute__((noinline)) void ReportConsole(APlayerController* controller,
         [&](const CommandDecision& decision, FStringView shown_command, auto queue) {
           const PlayerDetails& player = sender.Details();
           const FStringView shown_name =
-              decision.staff == Staff::Member ? player.steam_name.View() : kNotAStaffMember;
+              decision.staff == Staff::Member ? player.steam_name.value().View() : kNotAStaffMember;
           queue(FillPlayerReport(ConsoleReportTemplate, player, shown_name, shown_command));
+        },
+        [&](const CommandDecision& decision, AuditRecord& record) {
+          sender.Describe(decision, record);
         });
   });
 }
@@ -96,10 +128,12 @@ __attribute__((noinline)) void ReportRcon(const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
   if (packet->Type == kRconAuthenticationRequest) return;
   ReportSafely([&] {
-    RelayCommand(packet->Body, CommandKind::Rcon, RconSender(),
-                 [](const CommandDecision&, FStringView shown_command, auto queue) {
-                   queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
-                 });
+    RelayCommand(
+        packet->Body, CommandKind::Rcon, RconSender(),
+        [](const CommandDecision&, FStringView shown_command, auto queue) {
+          queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
+        },
+        [](const CommandDecision&, AuditRecord&) {});
   });
 }
 

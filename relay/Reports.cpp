@@ -2,6 +2,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <stdexcept>
+
 #include "Permissions.h"
 #include "ReportText.h"
 #include "Skyparley.h"
@@ -27,17 +29,37 @@ std::string Escaped(const ReportValue& value) {
   return utf8;
 }
 
+template <typename Field, typename Call>
+void Ask(Field& field, Gathering gathering, Call call) {
+  if (gathering == Gathering::StopAtFailure) {
+    field = call();
+    return;
+  }
+  try {
+    field = call();
+  } catch (...) {
+    // left none: the record says the value could not be had
+  }
+}
+
 }  // namespace
 
-PlayerDetails GatherPlayerDetails(AController* controller) {
+PlayerDetails GatherPlayerDetails(AController* controller, Gathering gathering) {
   PlayerDetails player;
-  player.time = Skyparley::MakeTimeString();
-  ArkApi::GetApiUtils();
-  player.steam_id = ArkApi::IApiUtils::GetSteamIdFromController(controller);
-  ArkApi::GetApiUtils();
-  player.steam_name = ArkApi::IApiUtils::GetSteamName(controller);
-  player.groups = Permissions::GetPlayerGroups(player.steam_id);
-  player.joined_groups = JoinGroups(player.groups);
+  Ask(player.time, gathering, [] { return Skyparley::MakeTimeString(); });
+  Ask(player.steam_id, gathering, [controller] {
+    ArkApi::GetApiUtils();
+    return ArkApi::IApiUtils::GetSteamIdFromController(controller);
+  });
+  Ask(player.steam_name, gathering, [controller] {
+    ArkApi::GetApiUtils();
+    return ArkApi::IApiUtils::GetSteamName(controller);
+  });
+  if (player.steam_id) {
+    Ask(player.groups, gathering,
+        [&player] { return Permissions::GetPlayerGroups(*player.steam_id); });
+  }
+  if (player.groups) player.joined_groups = JoinGroups(*player.groups);
   return player;
 }
 
@@ -54,17 +76,18 @@ FString JoinGroups(const TArray<FString>& groups) {
 
 std::string FillPlayerReport(std::string_view report_template, const PlayerDetails& player,
                              FStringView shown_name, FStringView command) {
+  if (!player.Complete()) throw std::runtime_error("a detail of the player could not be had");
   ReportValue inert_command = InertText(command);
   ReportValue inert_name = InertText(shown_name);
   ReportValue inert_groups = InertText(player.joined_groups.View());
   // The Steam name is a player's choice too, so it is cut last rather than trusted.
-  FitInOneMessage(DeliveredTemplateLength(report_template) + Utf16Length(player.time) +
-                      DecimalDigits(player.steam_id),
+  FitInOneMessage(DeliveredTemplateLength(report_template) + Utf16Length(*player.time) +
+                      DecimalDigits(*player.steam_id),
                   {&inert_command, &inert_groups, &inert_name});
   const std::string escaped_command = Escaped(inert_command);
   const std::string escaped_name = Escaped(inert_name);
   const std::string escaped_groups = Escaped(inert_groups);
-  return Fill(report_template, player.time, escaped_groups, escaped_name, player.steam_id,
+  return Fill(report_template, *player.time, escaped_groups, escaped_name, *player.steam_id,
               escaped_command);
 }
 

@@ -90,6 +90,17 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
       {"list entry an object", R"({"IgnoreConsoleCommands":{"x":{}}})", kManager},
       {"redaction entry a number", R"({"RedactChatCommands":["/pw",3]})", kManager},
       {"redaction list as one string", R"({"RedactConsoleCommands":"EnableCheats"})", ""},
+      {"audit file", R"({"AuditLog":{"Folder":"a","KeepDays":1,"MaxMegabytesPerDay":1}})", ""},
+      {"audit file null", R"({"AuditLog":null})", ""},
+      {"audit file a string", R"({"AuditLog":"audit"})", kManager},
+      {"audit folder missing", R"({"AuditLog":{"KeepDays":3}})", kManager},
+      {"audit folder empty", R"({"AuditLog":{"Folder":""}})", kManager},
+      {"keep days 0", R"({"AuditLog":{"Folder":"a","KeepDays":0}})", kManager},
+      {"keep days a fraction", R"({"AuditLog":{"Folder":"a","KeepDays":1.5}})", kManager},
+      {"keep days a string", R"({"AuditLog":{"Folder":"a","KeepDays":"90"}})", kManager},
+      {"megabytes negative", R"({"AuditLog":{"Folder":"a","MaxMegabytesPerDay":-1}})", kManager},
+      {"megabytes above 2^63",
+       R"({"AuditLog":{"Folder":"a","MaxMegabytesPerDay":9223372036854775808}})", kManager},
   };
   for (const Case& c : cases) {
     WriteConfig(c.content);

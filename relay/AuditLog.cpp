@@ -1,0 +1,150 @@
+#include "AuditLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace Tallyrook {
+
+std::unique_ptr<AuditLog> InstalledAuditLog;
+
+namespace {
+
+constexpr std::int64_t kWarningInterval = 3'600'000;  // one hour
+constexpr std::string_view kDayFileExtension = ".jsonl";
+
+std::uint64_t BytesOf(std::int64_t megabytes) noexcept {
+  constexpr std::uint64_t kMegabyte = 1024 * 1024;
+  const auto count = static_cast<std::uint64_t>(megabytes);
+  return count > UINT64_MAX / kMegabyte ? UINT64_MAX : count * kMegabyte;
+}
+
+std::string SystemReason() {
+  return std::error_code(errno, std::generic_category()).message();
+}
+
+// The day a file of the folder is named after; none for any other name.
+std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const std::size_t stem = name.size() - kDayFileExtension.size();
+  if (name.size() <= kDayFileExtension.size() ||
+      name.compare(stem, std::string::npos, kDayFileExtension) != 0) {
+    return std::nullopt;
+  }
+  return ParseDay(std::string_view(name).substr(0, stem));
+}
+
+}  // namespace
+
+AuditLog::AuditLog(std::filesystem::path folder, const AuditSettings& settings, Warn warn,
+                   Clock clock)
+    : folder_(std::move(folder)),
+      keep_days_(settings.keep_days),
+      max_bytes_(BytesOf(settings.max_megabytes_per_day)),
+      warn_(std::move(warn)),
+      clock_(clock) {
+  const std::int64_t now = clock_();
+  StartDay(DayOf(now), now);
+}
+
+AuditLog::~AuditLog() {
+  Close();
+}
+
+void AuditLog::Write(AuditRecord& record) noexcept {
+  try {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::int64_t now = clock_();
+    if (DayOf(now) != day_) StartDay(DayOf(now), now);
+    if (file_ == nullptr && !Open(now)) return;
+    record.time = IsoTime(now);
+    const bool full = size_ >= max_bytes_;
+    if (full && dropped_) return;
+    // After a part of a line, a record starts on a line of its own.
+    line_.assign(ends_mid_line_ ? "\n" : "");
+    if (full) {
+      line_ += DroppedLine(record.time);
+    } else {
+      AppendAuditLine(record, line_);
+    }
+    dropped_ = Append(line_, now) && full;
+  } catch (...) {
+    // Out of memory for the line: the record is lost, the command goes on.
+  }
+}
+
+void AuditLog::StartDay(std::int64_t day, std::int64_t now) {
+  Close();
+  day_ = day;
+  path_ = folder_ / (DayText(day) + std::string(kDayFileExtension));
+  std::error_code error;
+  std::vector<std::filesystem::path> expired;
+  for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const auto file_day = DayFileDay(entry->path());
+    std::error_code type_error;
+    if (file_day && day - *file_day > keep_days_ && entry->is_regular_file(type_error)) {
+      expired.push_back(entry->path());
+    }
+  }
+  for (const auto& file : expired) {
+    if (!std::filesystem::remove(file, error) && error) {
+      Fail("can't delete the expired " + file.string() + ": " + error.message(), now);
+    }
+  }
+  Open(now);
+}
+
+bool AuditLog::Open(std::int64_t now) {
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (error) {
+    Fail("can't create the folder " + folder_.string() + ": " + error.message(), now);
+    return false;
+  }
+  // Appending whatever the position, and readable for the end of what is already there.
+  file_ = std::fopen(path_.string().c_str(), "a+b");
+  if (file_ == nullptr) {
+    Fail("can't open " + path_.string() + ": " + SystemReason(), now);
+    return false;
+  }
+  // Unbuffered: each line goes to the operating system in the call that writes it.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  size_ = std::filesystem::file_size(path_, error);
+  if (error) size_ = 0;
+  static const std::string kDroppedEnd = DroppedLine("").substr(sizeof "{\"time\":\"\"" - 1);
+  std::string end(std::min<std::uint64_t>(size_, kDroppedEnd.size()), '\0');
+  if (!end.empty() && std::fseek(file_, -static_cast<long>(end.size()), SEEK_END) == 0) {
+    end.resize(std::fread(end.data(), 1, end.size(), file_));
+  }
+  std::fseek(file_, 0, SEEK_END);  // a write after a read needs a seek between them
+  ends_mid_line_ = !end.empty() && end.back() != '\n';
+  dropped_ = end == kDroppedEnd;
+  return true;
+}
+
+bool AuditLog::Append(const std::string& line, std::int64_t now) {
+  const std::size_t written = std::fwrite(line.data(), 1, line.size(), file_);
+  size_ += written;
+  if (written == line.size()) {
+    ends_mid_line_ = false;
+    return true;
+  }
+  Fail("can't write to " + path_.string() + ": " + SystemReason(), now);
+  Close();  // the next record opens the file again, and finds how it ends
+  return false;
+}
+
+void AuditLog::Close() noexcept {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void AuditLog::Fail(const std::string& what, std::int64_t now) {
+  if (last_warning_ && now - *last_warning_ < kWarningInterval) return;
+  last_warning_ = now;
+  warn_("Audit log: " + what + "; commands are not recorded while this lasts");
+}
+
+}  // namespace Tallyrook
