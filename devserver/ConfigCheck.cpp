@@ -21,7 +21,7 @@ using Tallyrook::JsonPlace;
 using Tallyrook::KindSchema;
 using Tallyrook::kKinds;
 
-std::string Count(std::size_t n, const char* one, const char* many) {
+std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
@@ -139,12 +139,17 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
   std::vector<std::string> top_keys = {Tallyrook::kChannelGroupsKey};
   Tallyrook::ForEachListSchema(
       [&](const Tallyrook::ListSchema& list) { top_keys.emplace_back(list.key); });
-  top_keys.insert(top_keys.end(), {Tallyrook::kStaffGroupsKey, Tallyrook::kLogEverythingKey});
+  top_keys.insert(top_keys.end(), {Tallyrook::kStaffGroupsKey, Tallyrook::kLogEverythingKey,
+                                   Tallyrook::kAuditLogKey});
   std::vector<std::string> group_keys = {Tallyrook::kIdentifierKey};
   for (const KindSchema& kind : kKinds) group_keys.emplace_back(kind.group_key);
   const std::vector<std::string> channel_keys = {Tallyrook::kChannelTagKey, Tallyrook::kBotNameKey,
                                                  Tallyrook::kCommandsKey};
   WarnAboutUnknownKeys(top, top_keys, source, warnings);
+  WarnAboutUnknownKeys(
+      top.Member(Tallyrook::kAuditLogKey),
+      {Tallyrook::kFolderKey, Tallyrook::kKeepDaysKey, Tallyrook::kMaxMegabytesPerDayKey}, source,
+      warnings);
   top.Member(Tallyrook::kChannelGroupsKey).ForEachInList([&](const JsonPlace& element) {
     WarnAboutUnknownKeys(element, group_keys, source, warnings);
     for (const KindSchema& kind : kKinds) {
@@ -320,6 +325,15 @@ void Summarise(const Built& built, std::ostream& out) {
     out << "Command prefixes, before a console or RCON command's name:";
     for (const Entry& prefix : prefixes) out << " " << Quoted(prefix.text);
     out << "\n";
+  }
+  out << "Audit file: ";
+  if (built.audit) {
+    out << "each reported command is recorded in " << AuditFolderText(*built.audit)
+        << "/YYYY-MM-DD.jsonl (UTC days), kept "
+        << Count(static_cast<std::uint64_t>(built.audit->keep_days), "day", "days") << ", at most "
+        << built.audit->max_megabytes_per_day << " MB a day\n";
+  } else {
+    out << "none (" << Tallyrook::kAuditLogKey << " is not set)\n";
   }
   out << "Fallback for commands no group lists: ";
   if (const auto fallback = built.groups.FindByIdentifier(Tallyrook::kFallbackGroup)) {

@@ -168,6 +168,7 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
     case Tallyrook::Staff::NotAsked:
       break;
   }
+  if (built.audit) say("recorded in the audit file in " + AuditFolderText(*built.audit));
   out << "-> reported to #" << decision.channel->ChannelTag << " as " << decision.channel->BotName
       << "\n";
   return 0;

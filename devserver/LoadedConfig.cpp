@@ -1,5 +1,6 @@
 #include "LoadedConfig.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -21,18 +22,24 @@ std::vector<Entry> EntriesOf(const JsonPlace& place) {
   return entries;
 }
 
-// What the JSON library calls a type, as a reader would.
+// What the JSON library calls a type, as a reader would; a value found where another was
+// wanted (0, "", 1.5) stays as it is.
 std::string Plainly(const std::string& type) {
   if (type == "array" || type == "object") return "an " + type;
-  if (type == "null") return "null";
-  return "a " + type;
+  if (type == "string" || type == "number" || type == "boolean") return "a " + type;
+  return type;
 }
 
 // What the configuration wants at `path`, when the value there had to be `expected`.
 std::string Wanted(const std::string& path, const std::string& expected) {
   if (expected == "string") return "a string";
   if (expected == "boolean") return "true or false";
+  if (expected == "non-empty string") return "a folder's path, not empty";
+  if (expected == "positive integer") return "a whole number of at least 1";
   if (path.empty()) return "an object";
+  if (path == Tallyrook::kAuditLogKey) {
+    return std::string("an object with ") + Tallyrook::kFolderKey;
+  }
   if (path == Tallyrook::kChannelGroupsKey) return "a list of group objects";
   const std::string key = path.substr(path.find_last_of(".]") + 1);
   std::string group = std::string("a group object with ") + Tallyrook::kIdentifierKey;
@@ -66,7 +73,10 @@ Built Build(const Json& document) {
   Tallyrook::ConfigBuildNotes notes;
   built.groups = std::move(*Tallyrook::BuildChannelGroupList(document, &notes));
   const bool top_failed = !notes.errors.empty() && notes.errors.back().Path().empty();
-  if (!top_failed) built.lists = Tallyrook::BuildCommandLists(document, &notes);
+  if (!top_failed) {
+    built.lists = Tallyrook::BuildCommandLists(document, &notes);
+    built.audit = Tallyrook::ReadAuditSettings(document, &notes);
+  }
   for (const ConfigError& error : notes.errors) built.errors.push_back(PlainError(error));
   if (top_failed) return built;  // not an object at the top: nothing stands anywhere
 
@@ -168,6 +178,12 @@ std::string SettingText(Tallyrook::Setting setting) {
       break;
   }
   return "not read";
+}
+
+std::string AuditFolderText(const Tallyrook::AuditSettings& audit) {
+  if (std::filesystem::path(audit.folder).is_absolute()) return audit.folder;
+  const std::string config = Tallyrook::kConfigPath;
+  return config.substr(1, config.rfind('/')) + audit.folder;
 }
 
 std::string IgnoreRuleText(const Tallyrook::KindSchema& kind) {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "AuditSettings.h"
 #include "ChannelGroups.h"
 #include "CommandLists.h"
 #include "Decision.h"
@@ -22,6 +24,9 @@ std::string Quoted(const std::string& text);
 
 // How LogEverything was read, in the admin's words: "absent", "not true or false", ...
 std::string SettingText(Tallyrook::Setting setting);
+
+// Where the audit file's day files go, as a path below the server's folder or an absolute one.
+std::string AuditFolderText(const Tallyrook::AuditSettings& audit);
 
 // When an ignored command of `kind` is reported all the same, in the admin's words.
 std::string IgnoreRuleText(const Tallyrook::KindSchema& kind);
@@ -51,6 +56,7 @@ struct Built {
   std::vector<std::array<std::vector<Entry>, Tallyrook::kKindCount>> channel_entries;  // by kind
   Tallyrook::CommandLists lists;
   std::map<std::string, std::vector<Entry>> list_entries;  // by key
+  std::optional<Tallyrook::AuditSettings> audit;
   std::vector<std::string> errors;
 
   Tallyrook::ConfigurationView View(const Source& source) const {

@@ -317,6 +317,9 @@ TEST_F(DevserverTest, CheckSummarisesAConfigThePluginWouldLoad) {
   EXPECT_NE(run.out.find("  RedactRconCommands        0 entries\n"
                          "Command prefixes, before a console or RCON command's name: "
                          "\"admincheat\" \"cheat\"\n"
+                         "Audit file: each reported command is recorded in "
+                         "ArkApi/Plugins/Tallyrook/audit/YYYY-MM-DD.jsonl (UTC days), kept 90 "
+                         "days, at most 256 MB a day\n"
                          "Fallback for commands no group lists: group 4 \"Default\"\n"
                          "No warnings.\n"),
             std::string::npos)
@@ -348,6 +351,16 @@ TEST_F(DevserverTest, CheckNamesEachErrorThatStopsTheLoad) {
        {"ChannelGroups: expected a list of group objects, found a string"}},
       {R"({"RedactRconCommands":{"a":"SaveWorld","b":7}})",
        {"RedactRconCommands.b: expected a string, found a number", "Can't initialize manager"}},
+      {R"({"AuditLog":{"Folder":"","KeepDays":0,"MaxMegabytesPerDay":"256"}})",
+       {"AuditLog.Folder: expected a folder's path, not empty, found \"\"\n"
+        "AuditLog.KeepDays: expected a whole number of at least 1, found 0\n"
+        "AuditLog.MaxMegabytesPerDay: expected a whole number of at least 1, found a string\n"
+        "The plugin would not load: Can't initialize manager"}},
+      {R"({"AuditLog":{"KeepDays":2.5}})",
+       {"AuditLog.Folder: missing (a string is required)\n"
+        "AuditLog.KeepDays: expected a whole number of at least 1, found 2.5\n"}},
+      {R"({"AuditLog":["audit"]})",
+       {"AuditLog: expected an object with Folder, found an array\nThe plugin"}},
       {std::string("\xFF\xFE{\0}\0", 6),
        {"saved as UTF-16 (it starts with a UTF-16 byte-order mark): save it as UTF-8",
         "Can't parse configuration"}},
