@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Audit.h"
 #include "ConfigCheck.h"
 #include "Configuration.h"
 #include "ProgramSetup.h"
@@ -29,6 +30,9 @@ constexpr const char* kUsage =
     "       tallyrook-devserver check [--strict] FILE\n"
     "       tallyrook-devserver explain FILE chat|console|rcon COMMAND [--admin]\n"
     "                           [--groups A,B]\n"
+    "       tallyrook-devserver audit FOLDER [--since TIME] [--until TIME] [--player WHO]\n"
+    "                           [--command WORD] [--kind KIND] [--format text|jsonl]\n"
+    "                           [--session OUT.jsonl --players OUT.json]\n"
     "\n"
     "Loads the Tallyrook plugin into the emulated server, replays SESSION (JSON Lines; standard\n"
     "input when absent or -) and shows every report the plugin hands to the relay plugin.\n"
@@ -42,10 +46,15 @@ constexpr const char* kUsage =
     "explain FILE KIND COMMAND shows each decision the plugin makes for that command and where\n"
     "  its report goes; --admin sends it as an administrator, --groups from a player in the\n"
     "  permission groups A and B.\n"
+    "audit FOLDER prints the records of the plugin's audit folder, oldest first: those from\n"
+    "  --since to --until (a UTC day, 2026-12-12, or time, 2026-12-12T18:03), of a player (Steam\n"
+    "  ID or name), of a command word, of a kind (chat, console, rcon); --format jsonl prints\n"
+    "  the lines as written; --session and --players write them as files the replay reads.\n"
     "Exit status: 0 replayed, 2 bad usage or input, 3 the plugin did not load (at the start, or\n"
     "on a host action, after the rest of the session), 4 an invariant\n"
     "of the game broke; check: 0 the plugin would load, 1 it would not (or, with --strict,\n"
-    "warned); explain: 0, or 1 when the plugin would not load FILE.\n";
+    "warned); explain: 0, or 1 when the plugin would not load FILE; audit: 0, with each line that\n"
+    "is not a record named on standard error.\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -135,7 +144,57 @@ class TemporaryServer {
   fs::path directory_;
 };
 
+// audit's options after its folder.
+AuditQuery ParseAuditQuery(const std::vector<std::string>& words, std::size_t first) {
+  AuditQuery query;
+  for (std::size_t i = first; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (i + 1 >= words.size()) throw UsageError("audit: " + word + " needs a value");
+    const std::string& value = words[++i];
+    const auto bound = [&] {
+      const auto time = AuditTimeBound(value);
+      if (!time) throw UsageError("audit: " + word + " takes a day or a time, not " + value);
+      return *time;
+    };
+    if (word == "--since") {
+      query.since = bound();
+    } else if (word == "--until") {
+      query.until = bound();
+    } else if (word == "--player") {
+      query.player = value;
+    } else if (word == "--command") {
+      query.command = value;
+    } else if (word == "--kind") {
+      if (value != "chat" && value != "console" && value != "rcon") {
+        throw UsageError("audit: KIND is chat, console or rcon, not " + value);
+      }
+      query.kind = value == "chat"      ? Tallyrook::CommandKind::Chat
+                   : value == "console" ? Tallyrook::CommandKind::Console
+                                        : Tallyrook::CommandKind::Rcon;
+    } else if (word == "--format") {
+      if (value != "text" && value != "jsonl") throw UsageError("unknown format " + value);
+      query.jsonl = value == "jsonl";
+    } else if (word == "--session") {
+      query.session_out = value;
+    } else if (word == "--players") {
+      query.players_out = value;
+    } else {
+      throw UsageError("audit: unknown option " + word);
+    }
+  }
+  if (query.session_out.empty() != query.players_out.empty()) {
+    throw UsageError("audit: --session and --players go together");
+  }
+  return query;
+}
+
 int Run(const std::vector<std::string>& words) {
+  if (!words.empty() && words[0] == "audit") {
+    if (words.size() < 2 || words[1].rfind("--", 0) == 0) throw UsageError("audit takes a FOLDER");
+    if (!fs::is_directory(words[1])) throw UsageError("audit: no such folder " + words[1]);
+    ShowAudit(words[1], ParseAuditQuery(words, 2), std::cout, std::cerr);
+    return 0;
+  }
   if (!words.empty() && words[0] == "check") {
     const bool strict = words.size() == 3 && words[1] == "--strict";
     if (words.size() != (strict ? 3u : 2u)) throw UsageError("check takes [--strict] and one FILE");

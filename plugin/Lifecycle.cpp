@@ -23,7 +23,7 @@ void OpenAuditLog() {
   const std::filesystem::path plugin_folder =
       std::filesystem::path(ArkApi::Tools::GetCurrentDir() + kConfigPath).parent_path();
   InstalledAuditLog = std::make_unique<AuditLog>(
-      plugin_folder / InstalledAuditSettings->folder, *InstalledAuditSettings,
+      (plugin_folder / InstalledAuditSettings->folder).lexically_normal(), *InstalledAuditSettings,
       [](const std::string& warning) { PluginLog::Get()->warn("{}", warning); });
 }
 

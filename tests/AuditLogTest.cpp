@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 
 #include "AuditLog.h"
 #include "EmulatedHost.h"
@@ -53,10 +52,16 @@ class AuditLogTest : public RelayTest {
   std::vector<Record> TakeRecords() {
     std::vector<std::string> lines = DayFileLines(AuditFolder());
     std::vector<Record> records;
-    static const std::regex kTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    const auto is_time = [](const std::string& time) {
+      const std::string form = "0000-00-00T00:00:00.000Z";
+      for (std::size_t i = 0; i < time.size() && time.size() == form.size(); ++i) {
+        if (form[i] == '0' ? time[i] < '0' || time[i] > '9' : time[i] != form[i]) return false;
+      }
+      return time.size() == form.size();
+    };
     for (std::size_t i = taken_; i < lines.size(); ++i) {
       Record record = Record::parse(lines[i]);
-      EXPECT_TRUE(std::regex_match(record["time"].get<std::string>(), kTime)) << lines[i];
+      EXPECT_TRUE(is_time(record["time"].get<std::string>())) << lines[i];
       record.erase("time");
       records.push_back(std::move(record));
     }
@@ -249,7 +254,8 @@ TEST_F(AuditLogTest, AFolderThatCannotBeMadeCostsOnlyTheRecordsUntilItCanBe) {
   EXPECT_EQ(Chat(kBob, "/tp home"), report);
   const auto warnings = AuditWarnings();
   ASSERT_EQ(warnings.size(), 1u) << "one warning, not one a command";
-  EXPECT_NE(warnings[0].find("can't create the folder " + (blocker / "audit").string() + ": "),
+  EXPECT_NE(warnings[0].find("can't create the folder " +
+                             (blocker / "audit").lexically_normal().string() + ": "),
             std::string::npos)
       << warnings[0];
   fs::remove(blocker);

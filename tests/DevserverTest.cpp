@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "AuditRecord.h"
 #include "ConfigCheck.h"
 #include "Configuration.h"
 #include "EmulatedServerFixture.h"
@@ -133,6 +134,131 @@ TEST_F(DevserverTest, TheExampleSessionsGiveExactlyTheExpectedPackets) {
     EXPECT_EQ(run.out, Read(fs::path(TALLYROOK_SOURCE_DIR) / "tests" / "golden" / golden))
         << session;
   }
+}
+
+// The example config records to audit/: a replay into a server folder leaves a record for each
+// command it reports and no other, which `audit` reads back and replays to the same packets.
+TEST_F(DevserverTest, TheAuditHoldsWhatTheReplayReportedAndReplaysToTheSamePackets) {
+  for (const char* session : {"session.jsonl", "attacks.jsonl", "siblings.jsonl"}) {
+    const fs::path server = directory_ / session;
+    fs::create_directories(server.string() +
+                           fs::path(Tallyrook::kConfigPath).parent_path().string());
+    fs::copy_file(ExamplePath("config.json"), server.string() + Tallyrook::kConfigPath);
+    const std::string replay =
+        " --players " + Example("players.json") + " --clock T --format jsonl ";
+    const Outcome run =
+        Devserver("--server-dir \"" + server.string() + "\"" + replay + Example(session));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string folder = "\"" + server.string() + "/ArkApi/Plugins/Tallyrook/audit\"";
+    const Outcome audit = Devserver("audit " + folder + " --format jsonl");
+    EXPECT_EQ(audit.status, 0);
+    EXPECT_EQ(audit.err, "");
+    std::istringstream packets(run.out);
+    std::istringstream records(audit.out);
+    std::string packet;
+    std::string record;
+    std::size_t unrelayed = 0;
+    while (std::getline(records, record)) {
+      const auto parsed = nlohmann::json::parse(record);
+      if (!parsed["relayed"].get<bool>()) {
+        ++unrelayed;
+        continue;
+      }
+      ASSERT_TRUE(std::getline(packets, packet)) << "a record without a report: " << record;
+      EXPECT_EQ(nlohmann::json::parse(packet)["ChannelTag"], parsed["channel"]) << record;
+    }
+    EXPECT_FALSE(std::getline(packets, packet)) << "a report without a record: " << packet;
+    // Only the siblings' session has commands the relay could not take, while it was unloaded.
+    EXPECT_EQ(unrelayed != 0, std::string(session) == "siblings.jsonl") << session;
+    if (unrelayed != 0) continue;
+    const fs::path again = directory_ / "again.jsonl";
+    const fs::path players = directory_ / "players.json";
+    const Outcome exported = Devserver("audit " + folder + " --session \"" + again.string() +
+                                       "\" --players \"" + players.string() + "\"");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    const Outcome replayed =
+        Devserver("--config " + Example("config.json") + " --players \"" + players.string() +
+                  "\" --clock T --format jsonl \"" + again.string() + "\"");
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, run.out) << session;
+  }
+}
+
+TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
+  const auto line = [](const char* time, Tallyrook::CommandKind kind, const char* id,
+                       const char* name, const char* command, const char* word, bool relayed) {
+    Tallyrook::AuditRecord record;
+    record.time = time;
+    record.kind = kind;
+    if (id != nullptr) record.steam_id = id;
+    if (name != nullptr) record.steam_name = name;
+    record.groups = std::vector<std::string>{"Admins"};
+    record.admin = true;
+    record.command = command;
+    record.word = word;
+    record.group = "Default";
+    record.channel = "log";
+    record.relayed = relayed;
+    std::string text;
+    Tallyrook::AppendAuditLine(record, text);
+    return text;
+  };
+  using Tallyrook::CommandKind;
+  const std::string chat = line("2026-12-11T23:59:59.999Z", CommandKind::Chat, "1", "Ada",
+                                "/tp \"home\"\nnow", "/tp", true);
+  const std::string console = line("2026-12-12T08:00:00.000Z", CommandKind::Console, "2", nullptr,
+                                   "cheat GiveItem 1", "GiveItem", false);
+  const std::string rcon = line("2026-12-12T18:03:07.250Z", CommandKind::Rcon, nullptr, nullptr,
+                                "SaveWorld", "SaveWorld", true);
+  const std::string dropped = Tallyrook::DroppedLine("2026-12-12T23:00:00.000Z");
+  const fs::path folder = directory_ / "audit";
+  fs::create_directories(folder);
+  std::ofstream(folder / "2026-12-11.jsonl", std::ios::binary) << chat << "not a record\n";
+  std::ofstream(folder / "2026-12-12.jsonl", std::ios::binary)
+      << console << rcon << dropped << "{\"time\":\"2026-12-12T23:0";
+  std::ofstream(folder / "notes.txt", std::ios::binary) << "{}\n";
+  const std::string chat_text =
+      "2026-12-11T23:59:59.999Z  chat  \"Ada\" (1)  \"/tp \\\"home\\\"\\nnow\"  #log\n";
+  const std::string console_text =
+      "2026-12-12T08:00:00.000Z  console  (name unknown) (2) admin  \"cheat GiveItem 1\"  #log "
+      "(not relayed)\n";
+  const std::string rcon_text = "2026-12-12T18:03:07.250Z  rcon  RCON  \"SaveWorld\"  #log\n";
+  const std::string dropped_text =
+      "2026-12-12T23:00:00.000Z  records dropped: MaxMegabytesPerDay reached\n";
+  struct Case {
+    std::string options;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", chat_text + console_text + rcon_text + dropped_text},
+      {"--format jsonl", chat + console + rcon + dropped},
+      {"--kind console", console_text},
+      {"--player ADA", chat_text},
+      {"--player 2", console_text},
+      {"--command giveitem", console_text},
+      {"--command cheat", ""},  // the prefix is not the command's name
+      {"--since 2026-12-12", console_text + rcon_text + dropped_text},
+      {"--until 2026-12-12T08:00", chat_text + console_text},
+      {"--since 2026-12-12T18:03:07.250Z --until 2026-12-12T18:03:07.250", rcon_text},
+      {"--since 2026-12-13", ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Devserver("audit \"" + folder.string() + "\" " + c.options);
+    EXPECT_EQ(run.status, 0) << c.options;
+    EXPECT_EQ(run.out, c.out) << c.options;
+    EXPECT_EQ(run.err, (folder / "2026-12-11.jsonl").string() + ":2: not a record, skipped\n" +
+                           (folder / "2026-12-12.jsonl").string() +
+                           ":4: not a record, skipped (the last line, cut short: the server "
+                           "stopped while writing it)\n")
+        << c.options;
+  }
+  for (const char* usage : {"--since 2026-02-30", "--until 2026-12-12T8:00", "--kind boss",
+                            "--session x.jsonl", "--format csv", "--player"}) {
+    const Outcome run = Devserver("audit \"" + folder.string() + "\" " + usage);
+    EXPECT_EQ(run.status, 2) << usage;
+    EXPECT_EQ(run.out, "") << usage;
+  }
+  EXPECT_EQ(Devserver("audit \"" + (directory_ / "none").string() + "\"").status, 2);
 }
 
 TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
