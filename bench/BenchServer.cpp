@@ -40,11 +40,14 @@ nlohmann::json Config(int groups) {
   return config;
 }
 
-LoadedServer::LoadedServer(int groups) {
+LoadedServer::LoadedServer(int groups, bool audit) {
   directory_ = fs::temp_directory_path() / ("tallyrook-bench-" + std::to_string(groups));
   const fs::path config = directory_ / "ArkApi" / "Plugins" / "Tallyrook" / "config.json";
   fs::create_directories(config.parent_path());
-  std::ofstream(config) << Config(groups).dump();
+  nlohmann::json document = Config(groups);
+  // No day's cap within a run: every command measured is written.
+  if (audit) document["AuditLog"] = {{"Folder", "audit"}, {"MaxMegabytesPerDay", 1 << 20}};
+  std::ofstream(config) << document.dump();
   GetEmulatedHost().SetCallRecording(false);
   server_ = std::make_unique<Server>(ServerOptions{directory_.string()});
   server_->LoadPlugin();

@@ -14,11 +14,12 @@
 // it is a miss.
 nlohmann::json Config(int groups);
 
-// A server with the plugin loaded on Config(groups); the relay stand-in only counts and copies
-// what it is given, and player 7, "Ada", is an administrator in Admins and Players.
+// A server with the plugin loaded on Config(groups), with an audit file when `audit`; the relay
+// stand-in only counts and copies what it is given, and player 7, "Ada", is an administrator in
+// Admins and Players.
 class LoadedServer {
  public:
-  explicit LoadedServer(int groups);
+  LoadedServer(int groups, bool audit);
   ~LoadedServer();
   LoadedServer(const LoadedServer&) = delete;
   LoadedServer& operator=(const LoadedServer&) = delete;

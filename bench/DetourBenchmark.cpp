@@ -4,10 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "AuditLog.h"
 #include "BenchServer.h"
 #include "ChannelGroups.h"
 #include "GameAllocator.h"
@@ -17,13 +21,21 @@
 
 namespace {
 
-LoadedServer& ServerWith(int groups) {
-  static std::unique_ptr<LoadedServer> server;
+namespace fs = std::filesystem;
+
+// One plugin loaded at a time. main frees it before the process exits: there the plugin's own
+// statics die before anything the program made earlier, so freeing it later would unload a
+// plugin whose statics are gone.
+std::unique_ptr<LoadedServer> server;
+
+LoadedServer& ServerWith(int groups, bool audit) {
   static int server_groups = -1;
-  if (groups != server_groups) {
-    server.reset();  // one plugin loaded at a time
-    server = std::make_unique<LoadedServer>(groups);
+  static bool server_audit = false;
+  if (groups != server_groups || audit != server_audit) {
+    server.reset();
+    server = std::make_unique<LoadedServer>(groups, audit);
     server_groups = groups;
+    server_audit = audit;
   }
   return *server;
 }
@@ -31,9 +43,10 @@ LoadedServer& ServerWith(int groups) {
 enum Kind { kChat, kConsole, kRcon };
 enum Path { kRouted, kFallback, kBlacklisted };
 
-void Detour(benchmark::State& state, Kind kind, Path path) {
+// `audit`: with AuditLog set, so that each reported command is also written to the day file.
+void Detour(benchmark::State& state, Kind kind, Path path, bool audit = false) {
   const int groups = static_cast<int>(state.range(0));
-  LoadedServer& loaded = ServerWith(groups);
+  LoadedServer& loaded = ServerWith(groups, audit);
   Game& game = loaded.server().game();
   const char* word = path == kRouted ? "routed" : path == kFallback ? "unlisted" : "blocked";
   const std::string command = (kind == kChat ? "/" : "") + std::string(word) + " 12 1";
@@ -87,34 +100,56 @@ void InlineScan(benchmark::State& state) {
 
 // The detour's own work beyond routing, on the game thread: the blacklist and ignore tests,
 // gathering the player's details, filling the report and queuing it, with the plugin's own
-// code (linked in) calling the loaded sibling stand-ins. `length` pads the command to that many
-// characters, so that a report over Discord's limit is measured with its cut.
-void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length) {
-  LoadedServer& loaded = ServerWith(1);
+// code (linked in) calling the loaded sibling stand-ins; with `audit`, then the audit record:
+// its fields in UTF-8, its line and the write to the day file. `length` pads the command to that
+// many characters, so that a report over Discord's limit is measured with its cut.
+void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length, bool audit) {
+  LoadedServer& loaded = ServerWith(1, false);
   std::string text = kind == kChat ? "/routed 12 1" : "routed 12 1";
   text.resize(std::max(text.size(), length), 'x');
   const FString command = FString::FromUtf8(text);
   const Tallyrook::CommandList lists[3] = {
       {FString::FromUtf8("/blocked")}, {FString::FromUtf8("fly")}, {}};
   const auto channel = std::make_shared<const Tallyrook::DiscordChannelData>("tag", "bot");
+  const fs::path folder = fs::temp_directory_path() /
+                          ("tallyrook-bench-audit-" + std::to_string(std::random_device()()));
+  std::optional<Tallyrook::AuditLog> log;
+  if (audit) {
+    log.emplace(folder, Tallyrook::AuditSettings{folder.string(), 1, 1 << 20},
+                [&state](const std::string& warning) { state.SkipWithError(warning.c_str()); });
+  }
   const auto allocations = GameAllocator::Allocations();
   for (auto _ : state) {
     const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
     if (Tallyrook::FirstListed(name, lists[0]) || Tallyrook::FirstListed(name, lists[1])) continue;
     std::string content;
+    std::optional<Tallyrook::PlayerDetails> player;
     if (kind == kRcon) {
       content = Tallyrook::FillRconReport(Skyparley::MakeTimeString(), command.View());
     } else {
-      const Tallyrook::PlayerDetails player =
+      player =
           Tallyrook::GatherPlayerDetails(&loaded.player(), Tallyrook::Gathering::StopAtFailure);
       content = Tallyrook::FillPlayerReport(
-          kind == kChat ? Tallyrook::ChatReportTemplate : Tallyrook::ConsoleReportTemplate, player,
-          player.steam_name->View(), command.View());
+          kind == kChat ? Tallyrook::ChatReportTemplate : Tallyrook::ConsoleReportTemplate, *player,
+          player->steam_name->View(), command.View());
     }
     Skyparley::QueuePacket({channel->ChannelTag, channel->BotName, std::move(content)});
+    if (!log) continue;
+    Tallyrook::AuditRecord record;
+    record.kind = static_cast<Tallyrook::CommandKind>(kind);
+    record.command = ToUtf8(command.View());
+    record.word = ToUtf8(name);
+    record.group = "Default";
+    record.channel = channel->ChannelTag;
+    record.relayed = true;
+    if (player) Tallyrook::DescribePlayer(*player, record);
+    if (kind == kConsole) record.admin = true;
+    log->Write(record);
   }
   state.counters["allocs/cmd"] = static_cast<double>(GameAllocator::Allocations() - allocations) /
                                  static_cast<double>(state.iterations());
+  log.reset();
+  fs::remove_all(folder);
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
@@ -131,15 +166,40 @@ BENCHMARK_CAPTURE(Detour, console_blacklisted, kConsole, kBlacklisted)->Apply(Si
 BENCHMARK_CAPTURE(Detour, rcon_routed, kRcon, kRouted)->Apply(Sizes);
 BENCHMARK_CAPTURE(Detour, rcon_fallback, kRcon, kFallback)->Apply(Sizes);
 BENCHMARK_CAPTURE(Detour, rcon_blacklisted, kRcon, kBlacklisted)->Apply(Sizes);
-BENCHMARK_CAPTURE(ReportWithoutRouting, chat, kChat, 0);
-BENCHMARK_CAPTURE(ReportWithoutRouting, console, kConsole, 0);
-BENCHMARK_CAPTURE(ReportWithoutRouting, rcon, kRcon, 0);
-BENCHMARK_CAPTURE(ReportWithoutRouting, chat_2000_characters, kChat, 2000);
-BENCHMARK_CAPTURE(ReportWithoutRouting, console_2000_characters, kConsole, 2000);
-BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_2000_characters, kRcon, 2000);
+// A reported command with and without its audit record, in the same run.
+BENCHMARK_CAPTURE(Detour, chat_routed_without_audit, kChat, kRouted, false)->Arg(1)->UseRealTime();
+BENCHMARK_CAPTURE(Detour, chat_routed_with_audit, kChat, kRouted, true)->Arg(1)->UseRealTime();
+BENCHMARK_CAPTURE(Detour, console_routed_without_audit, kConsole, kRouted, false)
+    ->Arg(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Detour, console_routed_with_audit, kConsole, kRouted, true)
+    ->Arg(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Detour, rcon_routed_without_audit, kRcon, kRouted, false)->Arg(1)->UseRealTime();
+BENCHMARK_CAPTURE(Detour, rcon_routed_with_audit, kRcon, kRouted, true)->Arg(1)->UseRealTime();
+BENCHMARK_CAPTURE(ReportWithoutRouting, chat, kChat, 0, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, console, kConsole, 0, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, rcon, kRcon, 0, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, chat_2000_characters, kChat, 2000, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, console_2000_characters, kConsole, 2000, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_2000_characters, kRcon, 2000, false);
+// The same with the audit record, in the same run.
+BENCHMARK_CAPTURE(ReportWithoutRouting, chat_with_audit, kChat, 0, true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, console_with_audit, kConsole, 0, true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_with_audit, kRcon, 0, true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, chat_2000_characters_with_audit, kChat, 2000, true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, console_2000_characters_with_audit, kConsole, 2000, true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_2000_characters_with_audit, kRcon, 2000, true);
 BENCHMARK(AsyncFloor)->Apply(Sizes);
 BENCHMARK(InlineScan)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  server.reset();
+  return 0;
+}

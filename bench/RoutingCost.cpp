@@ -41,7 +41,7 @@ int main() {
       "| in-order scan inline |\n|---:|---:|---:|---:|---:|\n");
   int status = 0;
   for (const int groups : {1, 4, 16, 64}) {
-    LoadedServer loaded(groups);
+    LoadedServer loaded(groups, false);
     Game& game = loaded.server().game();
     const FString command = FString::FromUtf8("/routed 12 1");
     const double routed = MicrosecondsPer([&] { game.SendChat(loaded.player(), command.View()); });

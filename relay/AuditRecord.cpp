@@ -1,27 +1,54 @@
 #include "AuditRecord.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Tallyrook {
 
 namespace {
+
+// Whether any of eight bytes is a C0 control, a quote or a backslash: a byte below 0x20 borrows
+// in the subtraction, and the other two are zero bytes once XORed with their value.
+constexpr bool NeedsEscape(std::uint64_t bytes) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (((bytes - 0x20 * kOnes) & ~bytes & kHighs) | zero_byte(bytes ^ ('"' * kOnes)) |
+          zero_byte(bytes ^ ('\\' * kOnes))) != 0;
+}
+
+static_assert(!NeedsEscape(0x7E7D2128FFC3617Au) && NeedsEscape(0x6161611F61616161u) &&
+              NeedsEscape(0x2261616161616161u) && NeedsEscape(0x616161616161615Cu));
 
 // A JSON string of valid UTF-8: quotes, backslashes and C0 controls escaped, everything else as
 // it is, so that any command stays one line.
 void AppendString(std::string_view text, std::string& line) {
   static constexpr char kHex[] = "0123456789abcdef";
   line += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  std::size_t plain = 0;  // the start of the bytes not yet appended, none of them escaped
+  for (std::size_t i = 0; i < text.size();) {
+    // Most of any text needs no escape: eight bytes are tested at once.
+    std::uint64_t block;
+    if (i + sizeof block <= text.size()) {
+      std::memcpy(&block, text.data() + i, sizeof block);
+      if (!NeedsEscape(block)) {
+        i += sizeof block;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(text[i++]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    line.append(text, plain, i - 1 - plain);
+    plain = i;
+    if (byte >= 0x20) {
       line += '\\';
-      line += c;
-    } else if (byte < 0x20) {
-      line += "\\u00";
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0xF];
+      line += static_cast<char>(byte);
     } else {
-      line += c;
+      const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+      line.append(escape, sizeof escape);
     }
   }
+  line.append(text, plain, text.size() - plain);
   line += '"';
 }
 

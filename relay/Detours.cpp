@@ -57,13 +57,7 @@ class PlayerSender final : public CommandSender {
   // The record's player fields; for the console, the administrator bit, read now if the decision
   // did not need it.
   void Describe(const CommandDecision& decision, AuditRecord& record) const {
-    const PlayerDetails& player = Details();
-    if (player.steam_id) record.steam_id = std::to_string(*player.steam_id);
-    if (player.steam_name) record.steam_name = player.steam_name->ToUtf8();
-    if (player.groups) {
-      record.groups.emplace();
-      for (const FString& group : *player.groups) record.groups->push_back(group.ToUtf8());
-    }
+    DescribePlayer(Details(), record);
     if (!HasAdmin(record.kind)) return;
     if (decision.administrator != Answer::NotAsked) {
       record.admin = decision.administrator == Answer::Yes;

@@ -63,6 +63,15 @@ PlayerDetails GatherPlayerDetails(AController* controller, Gathering gathering) 
   return player;
 }
 
+void DescribePlayer(const PlayerDetails& player, AuditRecord& record) {
+  if (player.steam_id) record.steam_id = std::to_string(*player.steam_id);
+  if (player.steam_name) record.steam_name = player.steam_name->ToUtf8();
+  if (player.groups) {
+    record.groups.emplace();
+    for (const FString& group : *player.groups) record.groups->push_back(group.ToUtf8());
+  }
+}
+
 FString JoinGroups(const TArray<FString>& groups) {
   static constexpr FStringView kSeparator = FTEXT(", ");
   FString joined;

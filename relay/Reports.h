@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ArkApi.h"
+#include "AuditRecord.h"
 #include "FString.h"
 
 namespace Tallyrook {
@@ -38,6 +39,9 @@ struct PlayerDetails {
 enum class Gathering : std::uint8_t { StopAtFailure, EverythingPossible };
 
 PlayerDetails GatherPlayerDetails(AController* controller, Gathering gathering);
+
+// The player's fields of an audit record: what of the details could be had.
+void DescribePlayer(const PlayerDetails& player, AuditRecord& record);
 
 // The groups separated by ", ", with nothing after the last; an empty name keeps its place.
 FString JoinGroups(const TArray<FString>& groups);
