@@ -1,5 +1,6 @@
 // What routing a command costs on this platform, side by side in one run: a routed chat command
-// through the loaded plugin, the same number of no-op tasks on the system's task batch (the
+// through the loaded plugin, without and with AuditLog (each command also written to the day
+// file), the same number of no-op tasks on the system's task batch (the
 // routing's floor) and on std::async (what routing cost before it used the system's thread pool
 // on Windows), and the same routing decision as an in-order scan inline. Timed by hand rather
 // than with a benchmark library, so that it builds and runs in every lane, under wine too.
@@ -37,14 +38,21 @@ void NoTask(void* /*context*/, std::size_t /*index*/) noexcept {}
 
 int main() {
   std::printf(
-      "| groups | routed chat command | no-op tasks, system task batch | no-op tasks, std::async "
-      "| in-order scan inline |\n|---:|---:|---:|---:|---:|\n");
+      "| groups | routed chat command | the same with AuditLog | no-op tasks, system task batch "
+      "| no-op tasks, std::async | in-order scan inline |\n|---:|---:|---:|---:|---:|---:|\n");
   int status = 0;
-  for (const int groups : {1, 4, 16, 64}) {
-    LoadedServer loaded(groups, false);
+  Game::Instance();  // the game's memory, which the command's text takes
+  const FString command = FString::FromUtf8("/routed 12 1");
+  const auto routed_chat = [&](int groups, bool audit) {
+    LoadedServer loaded(groups, audit);  // one plugin loaded at a time
     Game& game = loaded.server().game();
-    const FString command = FString::FromUtf8("/routed 12 1");
-    const double routed = MicrosecondsPer([&] { game.SendChat(loaded.player(), command.View()); });
+    const double cost = MicrosecondsPer([&] { game.SendChat(loaded.player(), command.View()); });
+    if (!game.TakeViolations().empty()) status = 1;
+    return cost;
+  };
+  for (const int groups : {1, 4, 16, 64}) {
+    const double routed = routed_chat(groups, false);
+    const double audited = routed_chat(groups, true);
     const auto tasks = static_cast<std::size_t>(groups);
     const double batch =
         MicrosecondsPer([&] { Platform::TaskBatch(tasks, &NoTask, nullptr).Wait(tasks - 1); });
@@ -61,9 +69,8 @@ int main() {
           break;
       }
     });
-    std::printf("| %d | %.1f µs | %.1f µs | %.1f µs | %.2f µs |\n", groups, routed, batch, async,
-                scan);
-    if (!game.TakeViolations().empty()) status = 1;
+    std::printf("| %d | %.1f µs | %.1f µs | %.1f µs | %.1f µs | %.2f µs |\n", groups, routed,
+                audited, batch, async, scan);
   }
   return status;
 }
