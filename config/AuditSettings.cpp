@@ -5,6 +5,8 @@
 namespace Tallyrook {
 
 std::optional<AuditSettings> ReadAuditSettings(const Json& document, ConfigBuildNotes* notes) {
+  // A document that is no object has already failed the channel groups' build.
+  if (!document.is_object()) return std::nullopt;
   const JsonPlace top(document);
   const JsonPlace audit = top.Member(kAuditLogKey);
   if (audit.Value().is_null()) return std::nullopt;

@@ -1,8 +1,10 @@
-// Arbitrary bytes as config.json: parsing and building must answer yes or no, and a built
-// configuration must route any command without failing.
+// Arbitrary bytes as config.json: parsing and building must answer yes or no, a built
+// configuration must route any command without failing, and AuditLog must read the same with
+// and without the admin's notes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,7 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Json::exception&) {
     return 0;
   }
+  // The admin's tools read AuditLog with notes, never throwing, and must agree with the load.
+  ConfigBuildNotes notes;
+  const std::optional<AuditSettings> noted = ReadAuditSettings(ConfigDocument, &notes);
+  if (!notes.errors.empty() && noted) std::abort();
   if (InitializeManager()) {
+    const std::optional<AuditSettings>& audit = InstalledAuditSettings;
+    if (!notes.errors.empty() || noted.has_value() != audit.has_value()) std::abort();
+    if (audit &&
+        (audit->folder.empty() || audit->keep_days < 1 || audit->max_megabytes_per_day < 1 ||
+         audit->folder != noted->folder || audit->keep_days != noted->keep_days ||
+         audit->max_megabytes_per_day != noted->max_megabytes_per_day)) {
+      std::abort();
+    }
     // Whatever the document holds, each decision answers: nothing it reads may throw.
     struct Player final : CommandSender {
       bool IsAdministrator() const override { return true; }
@@ -39,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   InstalledChannelGroups.reset();
   InstalledCommandLists.reset();
+  InstalledAuditSettings.reset();
   ConfigDocument = nullptr;
   return 0;
 }
