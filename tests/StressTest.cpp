@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -59,7 +61,8 @@ struct Model {
     }
     config += R"(], "BlacklistChatCommands": ["/secret"], "BlacklistConsoleCommands": ["cheat"],
       "BlacklistRconCommands": ["broadcast"], "IgnoreChatCommands": ["/help"],
-      "IgnoreConsoleCommands": ["fly"], "IgnoreRconCommands": ["listplayers"]})";
+      "IgnoreConsoleCommands": ["fly"], "IgnoreRconCommands": ["listplayers"],
+      "AuditLog": {"Folder": "audit"}})";
     return config;
   }
 
@@ -131,6 +134,7 @@ TEST_F(StressTest, EightGameThreadsGetExactlyTheReportsOfTheSequentialModel) {
   const std::string chat_names[] = {"Alice", "Bob", "Carol"};
 
   std::vector<std::string> expected;
+  std::vector<std::string> expected_records;  // "channel|command"
   for (int i = 0; i < kCommands; ++i) {
     const Sent sent = CommandNumber(i);
     if (sent.type == kRconAuthenticationRequest) continue;
@@ -143,6 +147,7 @@ TEST_F(StressTest, EightGameThreadsGetExactlyTheReportsOfTheSequentialModel) {
             ? ConsoleReport(ranks[sent.player], names[sent.player], id, sent.text)
             : RconReport(sent.text);
     expected.push_back(tag + "|bot|" + content);
+    expected_records.push_back(tag + "|" + sent.text);
   }
 
   Game& game = server_->game();
@@ -169,6 +174,20 @@ TEST_F(StressTest, EightGameThreadsGetExactlyTheReportsOfTheSequentialModel) {
   EXPECT_EQ(shown.size(), expected.size());
   EXPECT_TRUE(shown == expected) << "the reports differ from the model's";
   EXPECT_GT(expected.size(), static_cast<std::size_t>(kCommands / 3));
+  // Each reported command is one whole line of the audit file, however the threads met there.
+  std::vector<std::string> records;
+  for (const auto& file :
+       std::filesystem::directory_iterator(ConfigPath().parent_path() / "audit")) {
+    std::ifstream in(file.path(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      const auto record = nlohmann::json::parse(line);
+      records.push_back(record["channel"].get<std::string>() + "|" +
+                        record["command"].get<std::string>());
+    }
+  }
+  std::sort(expected_records.begin(), expected_records.end());
+  std::sort(records.begin(), records.end());
+  EXPECT_TRUE(records == expected_records) << "the audit records differ from the model's";
   EXPECT_EQ(game.TakeViolations(), std::vector<std::string>{});
 }
 
