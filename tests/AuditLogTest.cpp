@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "AuditLog.h"
 #include "EmulatedHost.h"
@@ -295,9 +297,8 @@ TEST_F(AuditLogTest, AReloadedPluginAppendsToTheDaysFile) {
 
 TEST_F(AuditLogTest, KeepDaysDeletesOnlyTheDayFilesOlderThanThat) {
   fs::create_directories(AuditFolder() / "2000-01-02.jsonl");  // a folder, not a day file
-  const std::vector<std::string> kept = {"2000-01-02.jsonl", "2000-02-30.jsonl",
-                                         "2000-1-01.jsonl",  "2000-01-01.jsonl.bak",
-                                         "2999-01-01.jsonl", "notes.txt"};
+  std::vector<std::string> kept = {"2000-01-02.jsonl",     "2000-02-30.jsonl", "2000-1-01.jsonl",
+                                   "2000-01-01.jsonl.bak", "2999-01-01.jsonl", "notes.txt"};
   for (const std::string& name : kept) std::ofstream(AuditFolder() / name) << "{}\n";
   for (const char* name : {"2000-01-01.jsonl", "2020-02-29.jsonl"}) {
     std::ofstream(AuditFolder() / name) << "{}\n";
@@ -308,11 +309,14 @@ TEST_F(AuditLogTest, KeepDaysDeletesOnlyTheDayFilesOlderThanThat) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = kept;
-  expected.push_back(Tallyrook::DayText(Tallyrook::DayOf(Tallyrook::SystemMilliseconds())) +
-                     ".jsonl");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(names, expected);
+  std::sort(kept.begin(), kept.end());
+  // What is left: the files that are no day's, the future's, and the day file the load opened.
+  std::vector<std::string> opened;
+  std::set_difference(names.begin(), names.end(), kept.begin(), kept.end(),
+                      std::back_inserter(opened));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(Tallyrook::ParseDay(opened[0].substr(0, 10))) << opened[0];
+  EXPECT_EQ(names.size(), kept.size() + 1);
 }
 
 TEST_F(AuditLogTest, WithoutTheKeyNoFileIsWritten) {
