@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "CommandLists.h"
 
@@ -86,6 +87,14 @@ inline constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 constexpr const KindSchema* SchemaOf(CommandKind kind) noexcept {
   const auto index = static_cast<std::size_t>(kind);
   return index < kKindCount ? &kKinds[index] : nullptr;
+}
+
+// The schema of the kind an admin names "chat", "console" or "rcon"; null for any other name.
+constexpr const KindSchema* SchemaNamed(std::string_view name) noexcept {
+  for (const KindSchema& kind : kKinds) {
+    if (name == kind.name) return &kind;
+  }
+  return nullptr;
 }
 
 // Calls `visit(list_schema)` for each top-level command list in the order the loader reads them:

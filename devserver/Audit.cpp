@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "AuditLog.h"
 #include "FString.h"
 #include "UtcTime.h"
 
@@ -43,13 +44,6 @@ std::optional<Value> Optional(const Json& line, const char* name) {
   } catch (const Json::exception&) {
     throw NotARecord{};
   }
-}
-
-std::optional<CommandKind> KindNamed(const std::string& name) {
-  for (const Tallyrook::KindSchema& kind : Tallyrook::kKinds) {
-    if (name == kind.name) return kind.kind;
-  }
-  return std::nullopt;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
@@ -135,9 +129,9 @@ std::optional<AuditEntry> ReadAuditLine(const std::string& line) {
       entry.dropped = Text(parsed, field::kDropped);
       return entry;
     }
-    const auto kind = KindNamed(Text(parsed, field::kKind));
-    if (!kind) return std::nullopt;
-    record.kind = *kind;
+    const Tallyrook::KindSchema* kind = Tallyrook::SchemaNamed(Text(parsed, field::kKind));
+    if (kind == nullptr) return std::nullopt;
+    record.kind = kind->kind;
     if (Tallyrook::HasPlayer(record.kind)) {
       record.steam_id = Optional<std::string>(parsed, field::kSteamId);
       record.steam_name = Optional<std::string>(parsed, field::kSteamName);
@@ -180,11 +174,7 @@ void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream&
   std::vector<fs::path> files;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.size() == 16 && name.compare(10, 6, ".jsonl") == 0 &&
-        Tallyrook::ParseDay(name.substr(0, 10))) {
-      files.push_back(entry->path());
-    }
+    if (Tallyrook::DayFileDay(entry->path())) files.push_back(entry->path());
   }
   if (error) throw std::runtime_error("cannot read the folder " + folder + ": " + error.message());
   std::sort(files.begin(), files.end());  // day names sort as their days

@@ -73,8 +73,7 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   Source source;
   Built built;
   if (!Load(path, source, built, out)) return 1;
-  const KindSchema& kind = *std::find_if(std::begin(Tallyrook::kKinds), std::end(Tallyrook::kKinds),
-                                         [&](const KindSchema& k) { return kind_name == k.name; });
+  const KindSchema& kind = *Tallyrook::SchemaNamed(kind_name);
   const FString command = FString::FromUtf8(command_text);
   const Sender sender(explained);
   const CommandDecision decision =

@@ -165,12 +165,9 @@ AuditQuery ParseAuditQuery(const std::vector<std::string>& words, std::size_t fi
     } else if (word == "--command") {
       query.command = value;
     } else if (word == "--kind") {
-      if (value != "chat" && value != "console" && value != "rcon") {
-        throw UsageError("audit: KIND is chat, console or rcon, not " + value);
-      }
-      query.kind = value == "chat"      ? Tallyrook::CommandKind::Chat
-                   : value == "console" ? Tallyrook::CommandKind::Console
-                                        : Tallyrook::CommandKind::Rcon;
+      const Tallyrook::KindSchema* kind = Tallyrook::SchemaNamed(value);
+      if (kind == nullptr) throw UsageError("audit: KIND is chat, console or rcon, not " + value);
+      query.kind = kind->kind;
     } else if (word == "--format") {
       if (value != "text" && value != "jsonl") throw UsageError("unknown format " + value);
       query.jsonl = value == "jsonl";
@@ -203,7 +200,7 @@ int Run(const std::vector<std::string>& words) {
   if (!words.empty() && words[0] == "explain") {
     if (words.size() < 4)
       throw UsageError("explain takes FILE, KIND, COMMAND, [--admin] and [--groups A,B]");
-    if (words[2] != "chat" && words[2] != "console" && words[2] != "rcon") {
+    if (Tallyrook::SchemaNamed(words[2]) == nullptr) {
       throw UsageError("KIND is chat, console or rcon, not " + words[2]);
     }
     return ExplainCommand(words[1], words[2], words[3], ParseSender(words, 4), std::cout);

@@ -12,7 +12,6 @@ std::unique_ptr<AuditLog> InstalledAuditLog;
 namespace {
 
 constexpr std::int64_t kWarningInterval = 3'600'000;  // one hour
-constexpr std::string_view kDayFileExtension = ".jsonl";
 
 std::uint64_t BytesOf(std::int64_t megabytes) noexcept {
   constexpr std::uint64_t kMegabyte = 1024 * 1024;
@@ -24,7 +23,8 @@ std::string SystemReason() {
   return std::error_code(errno, std::generic_category()).message();
 }
 
-// The day a file of the folder is named after; none for any other name.
+}  // namespace
+
 std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
   const std::size_t stem = name.size() - kDayFileExtension.size();
@@ -34,8 +34,6 @@ std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
   }
   return ParseDay(std::string_view(name).substr(0, stem));
 }
-
-}  // namespace
 
 AuditLog::AuditLog(std::filesystem::path folder, const AuditSettings& settings, Warn warn,
                    Clock clock)

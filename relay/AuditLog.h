@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "AuditRecord.h"
 #include "AuditSettings.h"
@@ -57,6 +58,11 @@ class AuditLog {
   std::optional<std::int64_t> last_warning_;
   std::string line_;
 };
+
+// The day files' extension, and the day a file is named after ("2026-12-13.jsonl"); none for any
+// other name, so that the folder's other files are neither pruned nor read.
+inline constexpr std::string_view kDayFileExtension = ".jsonl";
+std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file);
 
 // The audit file of the loaded configuration; none without AuditLog. Set before the hooks are
 // installed and reset after they are removed.
