@@ -36,4 +36,9 @@ std::optional<AuditSettings> ReadAuditSettings(const Json& document, ConfigBuild
   return settings;
 }
 
+std::filesystem::path AuditFolder(const std::filesystem::path& config_folder,
+                                  const AuditSettings& settings) {
+  return (config_folder / std::filesystem::u8path(settings.folder)).lexically_normal();
+}
+
 }  // namespace Tallyrook

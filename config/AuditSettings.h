@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,10 @@ struct AuditSettings {
 // 1; with `notes`, the error is noted and there is no audit.
 std::optional<AuditSettings> ReadAuditSettings(const Json& document,
                                                ConfigBuildNotes* notes = nullptr);
+
+// The folder of the day files for a config.json in `config_folder`: Folder below it, or Folder
+// itself when absolute. Folder is UTF-8 whatever the system's code page.
+std::filesystem::path AuditFolder(const std::filesystem::path& config_folder,
+                                  const AuditSettings& settings);
 
 }  // namespace Tallyrook

@@ -2,8 +2,6 @@
 
 #include <fstream>
 
-#include "ArkApi.h"
-
 namespace Tallyrook {
 
 // Constructed in this order and destroyed in the reverse one.
@@ -18,20 +16,11 @@ Json ParseConfiguration(std::istream& text) {
   return document;
 }
 
-Json ParseConfigurationFile(const std::string& path) {
+Json ParseConfigurationFile(const std::filesystem::path& path) {
   // Read-only: the plugin never writes its configuration, and a read-only file must load.
   std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) throw std::runtime_error("cannot open " + path);
+  if (!file.is_open()) throw std::runtime_error("cannot open " + path.u8string());
   return ParseConfiguration(file);
-}
-
-bool LoadConfiguration() {
-  try {
-    ConfigDocument = ParseConfigurationFile(ArkApi::Tools::GetCurrentDir() + kConfigPath);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
 }
 
 bool InitializeManager() {

@@ -3,6 +3,7 @@
 // before the hooks are installed and only read afterwards.
 #pragma once
 
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -29,10 +30,8 @@ inline constexpr const char* kConfigPath = "/ArkApi/Plugins/Tallyrook/config.jso
 // byte-order mark is skipped. Throws the JSON library's error when it does not parse.
 Json ParseConfiguration(std::istream& text);
 // The same for a file; throws std::runtime_error when the file does not open.
-Json ParseConfigurationFile(const std::string& path);
+Json ParseConfigurationFile(const std::filesystem::path& path);
 
-// Reads config.json into ConfigDocument; false when it does not open or parse.
-bool LoadConfiguration();
 // Builds and installs the channel groups, then the command lists, then reads AuditLog; false on
 // any error.
 bool InitializeManager();

@@ -116,6 +116,8 @@ inline constexpr const char* kChannelTagKey = "ChannelTag";
 inline constexpr const char* kBotNameKey = "BotName";
 inline constexpr const char* kCommandsKey = "Commands";
 inline constexpr const char* kAuditLogKey = "AuditLog";
+// Names the JSON Schema that an editor checks the file against; the plugin reads nothing of it.
+inline constexpr const char* kSchemaKey = "$schema";
 inline constexpr const char* kFolderKey = "Folder";
 inline constexpr const char* kKeepDaysKey = "KeepDays";
 inline constexpr const char* kMaxMegabytesPerDayKey = "MaxMegabytesPerDay";

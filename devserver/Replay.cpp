@@ -43,7 +43,8 @@ std::string Visible(const std::string& text, bool keep_line_breaks) {
 std::string Describe(const SessionEvent& event, const Players& players) {
   std::string who;  // a host action names nobody
   if (event.kind == EventKind::Rcon) {
-    who = " (type " + std::to_string(event.type) + ")";
+    who = " (type " + std::to_string(event.type) +
+          (event.authenticated ? ")" : ", not authenticated)");
   } else if (event.kind != EventKind::Host) {
     const auto found = players.find(event.player);
     const std::string name = found != players.end() ? ToUtf8(found->second.name) : "";
@@ -190,7 +191,7 @@ void Send(Server& server, const SessionEvent& event) {
       game.ConsoleCommand(game.Player(event.player), text.View(), event.flag);
       break;
     case EventKind::Rcon:
-      game.ReceiveRconPacket(event.type, text.View());
+      game.ReceiveRconPacket(event.type, text.View(), event.authenticated);
       break;
     case EventKind::Host:
       break;  // see Act

@@ -210,7 +210,7 @@ SessionEvent ReadEvent(const Json& line, const std::string& text) {
       event.kind = EventKind::Host;
       event.host = ReadHostAction(value);
     } else if (key == "config") {
-      event.config = ConfigText(value, ScanJson(text).texts.at(key));
+      event.config = ConfigText(value, admin::ScanJson(text).texts.at(key));
     } else if (key == "player") {
       if (!ParseSteamId(value, event.player)) {
         throw std::runtime_error("\"player\" must be a Steam ID in decimal");
@@ -230,6 +230,9 @@ SessionEvent ReadEvent(const Json& line, const std::string& text) {
     } else if (key == "type") {
       if (!ParseInt32(value, event.type))
         throw std::runtime_error("\"type\" must be a 32-bit integer");
+    } else if (key == "authenticated") {
+      if (!value.is_boolean()) throw std::runtime_error("\"authenticated\" must be true or false");
+      event.authenticated = value.get<bool>();
     } else {
       throw std::runtime_error("unknown key \"" + key + "\"");
     }

@@ -49,12 +49,13 @@ struct HostAction {
 
 struct SessionEvent {
   EventKind kind = EventKind::Chat;
-  GameText text;             // the command
-  HostAction host;           // for the host
-  std::uint64_t player = 0;  // chat and console
-  std::int32_t mode = 0;     // chat
-  bool flag = false;         // console
-  std::int32_t type = 2;     // RCON packet type
+  GameText text;              // the command
+  HostAction host;            // for the host
+  std::uint64_t player = 0;   // chat and console
+  std::int32_t mode = 0;      // chat
+  bool flag = false;          // console
+  std::int32_t type = 2;      // RCON packet type
+  bool authenticated = true;  // RCON: whether the connection logged in
   // The text of a new config.json, written before the event: before a host action's load of the
   // plugin, or before a console or RCON command such as the host's `plugins.load Tallyrook`.
   std::optional<std::string> config;

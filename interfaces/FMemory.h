@@ -1,5 +1,6 @@
-// The game's allocator. Every block of game text or game arrays comes from here; the functions are
-// looked up by name through the host at each call, as the game may relocate them.
+// The game's allocator. Every block of game text or game arrays comes from here. A module in the
+// game links GameMemory.cpp, which looks the game's functions up by name through the host at each
+// call, as the game may relocate them; a program without a game links ProgramMemory.cpp.
 #pragma once
 
 #include <cstddef>

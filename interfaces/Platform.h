@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ bool EqualIgnoringCaseAZ(const FChar* a, const FChar* b, std::size_t count) noex
 // Same as WideCharToMultiByte(CP_UTF8, 0, text, count, ...): every unit is converted, a NUL
 // included, and a lone surrogate becomes U+FFFD.
 std::string ToUtf8(const FChar* text, std::size_t count);
+
+// A program's arguments after its name, in UTF-8 whatever the system's code page: on Windows
+// read from the wide command line, elsewhere argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The folder that holds the running program's file.
+std::filesystem::path ProgramFolder();
+
+// Standard output and error pass bytes through unchanged (on Windows no CR before each LF), and
+// a console shows them as UTF-8.
+void WriteBytesAsUtf8();
+
+// fopen(file, "a+b") for any file name: on Windows through the UTF-16 name.
+std::FILE* OpenToAppend(const std::filesystem::path& file);
 
 // The sibling module named `module` ("Skyparley" for Skyparley.dll), found among the modules
 // already loaded into the process, and held from then on so that it stays loaded for good, as a

@@ -8,6 +8,12 @@
 
 #include "WindowsInclude.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
 namespace Platform {
 
 bool EqualIgnoringCaseAZ(const FChar* a, const FChar* b, std::size_t count) noexcept {
@@ -21,6 +27,42 @@ std::string ToUtf8(const FChar* text, std::size_t count) {
   std::string out(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, units, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv: in the code page*/) {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) throw std::runtime_error("cannot read the command line");
+  std::vector<std::string> arguments;
+  try {
+    for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(words[i], wcslen(words[i])));
+  } catch (...) {
+    LocalFree(words);
+    throw;
+  }
+  LocalFree(words);
+  return arguments;
+}
+
+std::filesystem::path ProgramFolder() {
+  std::wstring file(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(file.size());
+    const DWORD length = GetModuleFileNameW(nullptr, file.data(), size);
+    if (length == 0) throw std::runtime_error("cannot find the program's own file");
+    if (length < size) return std::filesystem::path(file.substr(0, length)).parent_path();
+    file.resize(file.size() * 2);
+  }
+}
+
+std::FILE* OpenToAppend(const std::filesystem::path& file) {
+  return _wfopen(file.c_str(), L"a+b");
+}
+
+void WriteBytesAsUtf8() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  SetConsoleOutputCP(CP_UTF8);
 }
 
 void* HoldLoadedModule(const char* module) {

@@ -16,14 +16,27 @@ namespace {
 
 bool loaded = false;
 
+// The server's directory comes from the host in the system's narrow encoding.
+std::filesystem::path ConfigFile() {
+  return std::filesystem::path(ArkApi::Tools::GetCurrentDir() + kConfigPath);
+}
+
+// Reads config.json into ConfigDocument; false when it does not open or parse.
+bool LoadConfiguration() {
+  try {
+    ConfigDocument = ParseConfigurationFile(ConfigFile());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // The audit file, when the configuration asks for one, in its folder below the plugin's own.
 // Opening it never fails the load: what goes wrong is said in the log and costs only records.
 void OpenAuditLog() {
   if (!InstalledAuditSettings) return;
-  const std::filesystem::path plugin_folder =
-      std::filesystem::path(ArkApi::Tools::GetCurrentDir() + kConfigPath).parent_path();
   InstalledAuditLog = std::make_unique<AuditLog>(
-      (plugin_folder / InstalledAuditSettings->folder).lexically_normal(), *InstalledAuditSettings,
+      AuditFolder(ConfigFile().parent_path(), *InstalledAuditSettings), *InstalledAuditSettings,
       [](const std::string& warning) { PluginLog::Get()->warn("{}", warning); });
 }
 

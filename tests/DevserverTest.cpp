@@ -1,4 +1,5 @@
-// The devserver run as an admin runs it: a separate process, its exit status and its output.
+// The devserver and the admin's program run as a tester and an admin run them: separate
+// processes, their exit status and their output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,16 +56,22 @@ class DevserverTest : public ::testing::Test {
 
   // Runs the devserver with `arguments` (quoted by the caller) and `input` on standard input.
   Outcome Devserver(const std::string& arguments, const std::string& input = "") {
+    return Run("tallyrook-devserver", arguments, input);
+  }
+  // Runs the admin's program, tallyrook, as the devserver.
+  Outcome Admin(const std::string& arguments) { return Run("tallyrook", arguments, ""); }
+
+  Outcome Run(const std::string& name, const std::string& arguments, const std::string& input) {
     const fs::path in = File("stdin.txt", input);
     const fs::path out = directory_ / "stdout.txt";
     const fs::path err = directory_ / "stderr.txt";
     const std::string program = (fs::path(ModuleLoader::ProgramDirectory()) /
 #ifdef _WIN32
-                                 "tallyrook-devserver.exe"
+                                 (name + ".exe")
 #else
-                                 "tallyrook-devserver"
+                                 name
 #endif
-                                 )
+                                     )
                                     .string();
     const std::string command = "\"" + program + "\" " + arguments + " < \"" + in.string() +
                                 "\" > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
@@ -81,13 +88,13 @@ class DevserverTest : public ::testing::Test {
   // check and explain run in this process, as a library.
   static Outcome Check(const fs::path& config, bool strict = false) {
     std::ostringstream out;
-    const int status = devserver::CheckConfig(config.string(), strict, out);
+    const int status = admin::CheckConfig(config.string(), strict, out);
     return {status, out.str(), ""};
   }
   static Outcome Explain(const fs::path& config, const std::string& kind,
-                         const std::string& command, const devserver::ExplainedSender& sender) {
+                         const std::string& command, const admin::ExplainedSender& sender) {
     std::ostringstream out;
-    const int status = devserver::ExplainCommand(config.string(), kind, command, sender, out);
+    const int status = admin::ExplainCommand(config.string(), kind, command, sender, out);
     return {status, out.str(), ""};
   }
   // Replays one session line through the plugin in the emulated server of this process.
@@ -150,7 +157,7 @@ TEST_F(DevserverTest, TheAuditHoldsWhatTheReplayReportedAndReplaysToTheSamePacke
         Devserver("--server-dir \"" + server.string() + "\"" + replay + Example(session));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string folder = "\"" + server.string() + "/ArkApi/Plugins/Tallyrook/audit\"";
-    const Outcome audit = Devserver("audit " + folder + " --format jsonl");
+    const Outcome audit = Admin("audit " + folder + " --format jsonl");
     EXPECT_EQ(audit.status, 0);
     EXPECT_EQ(audit.err, "");
     std::istringstream packets(run.out);
@@ -173,8 +180,8 @@ TEST_F(DevserverTest, TheAuditHoldsWhatTheReplayReportedAndReplaysToTheSamePacke
     if (unrelayed != 0) continue;
     const fs::path again = directory_ / "again.jsonl";
     const fs::path players = directory_ / "players.json";
-    const Outcome exported = Devserver("audit " + folder + " --session \"" + again.string() +
-                                       "\" --players \"" + players.string() + "\"");
+    const Outcome exported = Admin("audit " + folder + " --session \"" + again.string() +
+                                   "\" --players \"" + players.string() + "\"");
     EXPECT_EQ(exported.status, 0) << exported.err;
     const Outcome replayed =
         Devserver("--config " + Example("config.json") + " --players \"" + players.string() +
@@ -243,7 +250,7 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
       {"--since 2026-12-13", ""},
   };
   for (const Case& c : cases) {
-    const Outcome run = Devserver("audit \"" + folder.string() + "\" " + c.options);
+    const Outcome run = Admin("audit \"" + folder.string() + "\" " + c.options);
     EXPECT_EQ(run.status, 0) << c.options;
     EXPECT_EQ(run.out, c.out) << c.options;
     EXPECT_EQ(run.err, (folder / "2026-12-11.jsonl").string() + ":2: not a record, skipped\n" +
@@ -254,25 +261,28 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
   }
   for (const char* usage : {"--since 2026-02-30", "--until 2026-12-12T8:00", "--kind boss",
                             "--session x.jsonl", "--format csv", "--player"}) {
-    const Outcome run = Devserver("audit \"" + folder.string() + "\" " + usage);
+    const Outcome run = Admin("audit \"" + folder.string() + "\" " + usage);
     EXPECT_EQ(run.status, 2) << usage;
     EXPECT_EQ(run.out, "") << usage;
   }
-  EXPECT_EQ(Devserver("audit \"" + (directory_ / "none").string() + "\"").status, 2);
+  EXPECT_EQ(Admin("audit \"" + (directory_ / "none").string() + "\"").status, 2);
 }
 
 TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
   const fs::path config = File("config.json", R"({"ChannelGroups":[{"Identifier":"Default",
     "Chat":{"ChannelTag":"cmds","BotName":"Rook"},"Console":{"ChannelTag":"c","BotName":"b"},
     "Rcon":{"ChannelTag":"r","BotName":"b"}}]})");
-  const Outcome run = Devserver("--config \"" + config.string() + "\" --clock T",
-                                "{\"chat\": \"/say \\\"hi\\\"\", \"player\": 5}\n"
-                                "{\"chat\": \"hello\\u001b[2J\\u0085\\n\", \"player\": \"5\"}\n"
-                                // an escape within six characters of the line's end
-                                "{\"rcon\": \"a\\n\"}\n"
-                                "{\"rcon\": \"plugins.unload Tallyrook\"}\n"
-                                "{\"host\": \"load Tallyrook\"}\n"
-                                "{\"host\": \"load Tallyrook\"}\n");
+  const Outcome run =
+      Devserver("--config \"" + config.string() + "\" --clock T",
+                "{\"chat\": \"/say \\\"hi\\\"\", \"player\": 5}\n"
+                "{\"chat\": \"hello\\u001b[2J\\u0085\\n\", \"player\": \"5\"}\n"
+                // an escape within six characters of the line's end
+                "{\"rcon\": \"a\\n\"}\n"
+                // the host runs its commands only for a client that logged in
+                "{\"rcon\": \"plugins.unload Tallyrook\", \"authenticated\": false}\n"
+                "{\"rcon\": \"plugins.unload Tallyrook\"}\n"
+                "{\"host\": \"load Tallyrook\"}\n"
+                "{\"host\": \"load Tallyrook\"}\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "> chat from (5): /say \"hi\"\n"
@@ -292,6 +302,12 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
             "  ```RCON Command Received\n"
             "  Date / Time: T\n"
             "  Command: a\xE2\x90\x8A```\n"
+            "\n"
+            "> rcon (type 2, not authenticated): plugins.unload Tallyrook\n"
+            "  #r as b\n"
+            "  ```RCON Command Received\n"
+            "  Date / Time: T\n"
+            "  Command: plugins.unload Tallyrook```\n"
             "\n"
             "> rcon (type 2): plugins.unload Tallyrook\n"
             "  #r as b\n"
@@ -335,6 +351,10 @@ TEST_F(DevserverTest, BadUsageAndBadInputStopBeforeAnythingIsReplayed) {
        "<stdin>:1: \"player\" must be a Steam ID in decimal"},
       {config, "{\"console\": \"fly\"}\n", 2, "<stdin>:1: a console event needs \"player\""},
       {config, "{\"rcon\": \"x\", \"typo\": 1}\n", 2, "<stdin>:1: unknown key \"typo\""},
+      {config, "{\"rcon\": \"x\", \"authenticated\": 0}\n", 2,
+       "<stdin>:1: \"authenticated\" must be true or false"},
+      {config + " --players", "", 2, "--players needs a value"},
+      {config + " a.jsonl b.jsonl", "", 2, "more than one session: b.jsonl"},
       {config, "{\"host\": \"unload Tally\"}\n", 2,
        "<stdin>:1: \"host\" must be \"load\", \"unload\" or \"reload\", a space and "
        "\"Skyparley\", \"Permissions\" or \"Tallyrook\""},
@@ -792,7 +812,7 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
     const std::string what = c.config + ", " + c.kind + " " + c.command +
                              (c.admin ? " --admin" : "") + (c.in_admins ? " --groups Admins" : "");
     const fs::path& config = configs.at(c.config);
-    devserver::ExplainedSender sender{c.admin, {}};
+    admin::ExplainedSender sender{c.admin, {}};
     if (c.in_admins) sender.groups.push_back("Admins");
     const Outcome explained = Explain(config, c.kind, c.command, sender);
     EXPECT_EQ(explained.status, 0) << what;
@@ -825,8 +845,8 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
     }
   }
   std::ostringstream broken;
-  EXPECT_EQ(
-      devserver::ExplainCommand(File("broken.json", "[]").string(), "chat", "/tp", {}, broken), 1);
+  EXPECT_EQ(admin::ExplainCommand(File("broken.json", "[]").string(), "chat", "/tp", {}, broken),
+            1);
   EXPECT_NE(broken.str().find("The plugin would not load"), std::string::npos) << broken.str();
 }
 

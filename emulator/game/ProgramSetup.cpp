@@ -2,12 +2,9 @@
 
 #ifdef _WIN32
 
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
 #include <cstdlib>
 
+#include "Platform.h"
 #include "WindowsInclude.h"
 
 namespace {
@@ -21,9 +18,7 @@ LONG WINAPI ExitAtOnce(EXCEPTION_POINTERS* /*exception*/) {
 void SetUpProgram() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(&ExitAtOnce);
-  // Text mode would turn each line end into CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  Platform::WriteBytesAsUtf8();
 }
 
 #else

@@ -1,3 +1,4 @@
+// FMemory as a module in the game gets it: the game's own functions, looked up through the host.
 #include "FMemory.h"
 
 #include <new>

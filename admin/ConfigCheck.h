@@ -1,5 +1,5 @@
-// `tallyrook-devserver check` and `explain`: what a config.json does, read by the plugin's own
-// builders and decided by the plugin's own decision. Neither needs the emulated game.
+// `tallyrook check` and `explain`: what a config.json does, read by the plugin's own builders and
+// decided by the plugin's own decision. Neither needs a game. Paths are UTF-8.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace devserver {
+namespace admin {
 
 // Prints a summary and warnings when the plugin would load the file (exit status 0, or 1 with
 // `strict` when there are warnings), or each error with its place when it would not (1).
@@ -25,4 +25,4 @@ struct ExplainedSender {
 int ExplainCommand(const std::string& path, const std::string& kind, const std::string& command,
                    const ExplainedSender& sender, std::ostream& out);
 
-}  // namespace devserver
+}  // namespace admin

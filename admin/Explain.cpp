@@ -4,9 +4,8 @@
 #include "ConfigCheck.h"
 #include "Decision.h"
 #include "LoadedConfig.h"
-#include "TextHeap.h"
 
-namespace devserver {
+namespace admin {
 
 namespace {
 
@@ -69,7 +68,6 @@ std::string Joined(const std::vector<std::string>& groups) {
 int ExplainCommand(const std::string& path, const std::string& kind_name,
                    const std::string& command_text, const ExplainedSender& explained,
                    std::ostream& out) {
-  ProvideTextHeap();
   Source source;
   Built built;
   if (!Load(path, source, built, out)) return 1;
@@ -173,4 +171,4 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   return 0;
 }
 
-}  // namespace devserver
+}  // namespace admin

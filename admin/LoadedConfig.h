@@ -18,7 +18,7 @@
 #include "JsonSource.h"
 #include "Schema.h"
 
-namespace devserver {
+namespace admin {
 
 std::string Quoted(const std::string& text);
 
@@ -64,7 +64,8 @@ struct Built {
   }
 };
 
-// Reads and builds the file as the plugin would; on failure prints why and returns false.
+// Reads and builds the file (a UTF-8 path) as the plugin would; on failure prints why and returns
+// false.
 bool Load(const std::string& path, Source& source, Built& built, std::ostream& out);
 
-}  // namespace devserver
+}  // namespace admin

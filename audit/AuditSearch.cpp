@@ -1,4 +1,4 @@
-#include "Audit.h"
+#include "AuditSearch.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +11,7 @@
 #include "FString.h"
 #include "UtcTime.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string TextLine(const AuditEntry& entry) {
 // and administrator bit as its players file.
 void WriteSession(const std::vector<std::pair<std::string, AuditEntry>>& entries,
                   const AuditQuery& query, std::ostream& out, std::ostream& errors) {
-  std::ofstream session(query.session_out, std::ios::binary);
+  std::ofstream session(fs::u8path(query.session_out), std::ios::binary);
   if (!session) throw std::runtime_error("cannot write " + query.session_out);
   Json players = Json::object();
   std::size_t commands = 0;
@@ -109,7 +109,7 @@ void WriteSession(const std::vector<std::pair<std::string, AuditEntry>>& entries
     session << event.dump() << "\n";
     ++commands;
   }
-  std::ofstream players_file(query.players_out, std::ios::binary);
+  std::ofstream players_file(fs::u8path(query.players_out), std::ios::binary);
   if (!players_file) throw std::runtime_error("cannot write " + query.players_out);
   players_file << players.dump(2) << "\n";
   out << "wrote " << commands << " commands to " << query.session_out << " and " << players.size()
@@ -172,7 +172,7 @@ void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream&
                std::ostream& errors) {
   std::error_code error;
   std::vector<fs::path> files;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+  for (fs::directory_iterator entry(fs::u8path(folder), error), end; !error && entry != end;
        entry.increment(error)) {
     if (Tallyrook::DayFileDay(entry->path())) files.push_back(entry->path());
   }
@@ -184,7 +184,7 @@ void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream&
     std::ifstream in(file, std::ios::binary);
     std::size_t number = 0;
     for (std::string line; std::getline(in, line);) {
-      const std::string where = file.string() + ":" + std::to_string(++number);
+      const std::string where = file.u8string() + ":" + std::to_string(++number);
       const std::optional<AuditEntry> entry = ReadAuditLine(line);
       if (!entry) {
         errors << where << ": not a record, skipped"
@@ -204,4 +204,4 @@ void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream&
   if (!query.session_out.empty()) WriteSession(matching, query, out, errors);
 }
 
-}  // namespace devserver
+}  // namespace Tallyrook

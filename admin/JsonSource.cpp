@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace devserver {
+namespace admin {
 
 namespace {
 
@@ -113,4 +113,4 @@ JsonSource ScanJson(std::string_view text) {
   return source;
 }
 
-}  // namespace devserver
+}  // namespace admin

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Platform.h"
+
 namespace Tallyrook {
 
 std::unique_ptr<AuditLog> InstalledAuditLog;
@@ -26,7 +28,7 @@ std::string SystemReason() {
 }  // namespace
 
 std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
+  const std::string name = file.filename().u8string();  // any name: string() may throw on Windows
   const std::size_t stem = name.size() - kDayFileExtension.size();
   if (name.size() <= kDayFileExtension.size() ||
       name.compare(stem, std::string::npos, kDayFileExtension) != 0) {
@@ -88,7 +90,7 @@ void AuditLog::StartDay(std::int64_t day, std::int64_t now) {
   }
   for (const auto& file : expired) {
     if (!std::filesystem::remove(file, error) && error) {
-      Fail("can't delete the expired " + file.string() + ": " + error.message(), now);
+      Fail("can't delete the expired " + file.u8string() + ": " + error.message(), now);
     }
   }
   Open(now);
@@ -98,13 +100,13 @@ bool AuditLog::Open(std::int64_t now) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) {
-    Fail("can't create the folder " + folder_.string() + ": " + error.message(), now);
+    Fail("can't create the folder " + folder_.u8string() + ": " + error.message(), now);
     return false;
   }
   // Appending whatever the position, and readable for the end of what is already there.
-  file_ = std::fopen(path_.string().c_str(), "a+b");
+  file_ = Platform::OpenToAppend(path_);
   if (file_ == nullptr) {
-    Fail("can't open " + path_.string() + ": " + SystemReason(), now);
+    Fail("can't open " + path_.u8string() + ": " + SystemReason(), now);
     return false;
   }
   // Unbuffered: each line goes to the operating system in the call that writes it.
@@ -129,7 +131,7 @@ bool AuditLog::Append(const std::string& line, std::int64_t now) {
     ends_mid_line_ = false;
     return true;
   }
-  Fail("can't write to " + path_.string() + ": " + SystemReason(), now);
+  Fail("can't write to " + path_.u8string() + ": " + SystemReason(), now);
   Close();  // the next record opens the file again, and finds how it ends
   return false;
 }

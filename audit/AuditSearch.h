@@ -1,5 +1,5 @@
-// `tallyrook-devserver audit FOLDER`: the records of a server's audit folder, searched, printed,
-// or turned into a session and a players file that the replay reads.
+// `tallyrook audit FOLDER`: the records of a server's audit folder, searched, printed, or turned
+// into a session and a players file that the replay reads. Paths are UTF-8.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 
 #include "AuditRecord.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 // A line of a day file: a reported command, or the line that ends a full day.
 struct AuditEntry {
@@ -43,4 +43,4 @@ std::optional<std::string> AuditTimeBound(const std::string& text);
 void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream& out,
                std::ostream& errors);
 
-}  // namespace devserver
+}  // namespace Tallyrook

@@ -6,7 +6,7 @@
 
 #include "Configuration.h"
 
-namespace devserver {
+namespace admin {
 
 namespace {
 
@@ -131,11 +131,12 @@ std::size_t FirstNonUtf8Line(const std::string& text) {
 }  // namespace
 
 bool Load(const std::string& path, Source& source, Built& built, std::ostream& out) {
-  std::ifstream file(path, std::ios::binary);
+  const std::filesystem::path file_path = std::filesystem::u8path(path);
+  std::ifstream file(file_path, std::ios::binary);
   source.path = path;
   source.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   try {
-    source.document = Tallyrook::ParseConfigurationFile(path);
+    source.document = Tallyrook::ParseConfigurationFile(file_path);
   } catch (const std::exception& error) {
     const std::string& text = source.text;
     const bool utf16 = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') ||
@@ -204,4 +205,4 @@ std::string Source::At(const std::string& place) const {
          std::to_string(where.LineOf(place)) + ")";
 }
 
-}  // namespace devserver
+}  // namespace admin

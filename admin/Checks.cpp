@@ -1,29 +1,20 @@
-#include "ConfigCheck.h"
+#include "Checks.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <map>
-#include <vector>
+#include <optional>
 
-#include "LoadedConfig.h"
-#include "TextHeap.h"
-
-namespace devserver {
+namespace admin {
 
 namespace {
 
-using Tallyrook::ChannelGroup;
 using Tallyrook::CommandKind;
 using Tallyrook::CommandList;
 using Tallyrook::FirstListed;
 using Tallyrook::JsonPlace;
 using Tallyrook::KindSchema;
 using Tallyrook::kKinds;
-
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -47,9 +38,13 @@ std::string Folded(std::string text) {
   return text;
 }
 
+std::size_t KindIndex(const KindSchema& kind) {
+  return static_cast<std::size_t>(kind.kind);
+}
+
 // Warns of each key of the object at `place` that the plugin does not read.
 void WarnAboutUnknownKeys(const JsonPlace& place, const std::vector<std::string>& known,
-                          const Source& source, std::vector<std::string>& warnings) {
+                          const Source& source, Warnings& warnings) {
   if (!place.Value().is_object()) return;
   for (const auto& member : place.Value().items()) {
     const std::string& key = member.key();
@@ -78,8 +73,7 @@ std::string WhiteSpaceName(FChar c) {
   return std::string("white space (U+") + code + ")";
 }
 
-void WarnAboutEntry(const Source& source, const Entry& entry, bool chat,
-                    std::vector<std::string>& warnings) {
+void WarnIfNeverMatches(const Source& source, const Entry& entry, bool chat, Warnings& warnings) {
   const std::string at = source.At(entry.path) + ": ";
   const std::string& text = entry.text;
   if (text.empty()) {
@@ -111,23 +105,53 @@ void WarnAboutEntry(const Source& source, const Entry& entry, bool chat,
   }
 }
 
-// Whether an entry can match a command at all, so that comparing it with others means something.
-bool CanMatch(const std::string& entry) {
-  const FString units = FString::FromUtf8(entry);
-  const FStringView view = units.View();
-  return !view.empty() && std::none_of(view.begin(), view.end(), Tallyrook::IsWhiteSpace);
+// The entry as a name that can match a command, so that comparing it with lists means something;
+// none when it never matches.
+std::optional<FString> MatchableName(const Entry& entry) {
+  FString name = FString::FromUtf8(entry.text);
+  const FStringView view = name.View();
+  if (view.empty() || std::any_of(view.begin(), view.end(), Tallyrook::IsWhiteSpace)) return {};
+  return name;
 }
 
-std::vector<std::string> Warnings(const Source& source, const Built& built) {
-  std::vector<std::string> warnings;
-  const JsonPlace top(source.document);
-
-  // What the plugin never reads: text after the first value, keys given twice, unknown keys.
-  if (source.where.trailing_line != 0) {
-    warnings.push_back(
-        "text after the first JSON value is ignored by the plugin: everything from line " +
-        std::to_string(source.where.trailing_line));
+// The first of groups [0, end) whose channel for `kind` lists `name`: the group and the entry.
+std::optional<std::pair<std::size_t, std::size_t>> FirstGroupListing(const Built& built,
+                                                                     const KindSchema& kind,
+                                                                     const FString& name,
+                                                                     std::size_t end) {
+  for (std::size_t g = 0; g < end; ++g) {
+    const auto& commands = built.groups.Groups[g]->ChannelFor(kind.kind)->Commands;
+    if (const auto hit = FirstListed(name.View(), commands)) return std::make_pair(g, *hit);
   }
+  return std::nullopt;
+}
+
+// The blacklist entry of `kind` that lists `name`, where it stands.
+std::optional<std::string> BlacklistedBy(const Built& built, const KindSchema& kind,
+                                         const FString& name) {
+  const auto hit = FirstListed(name.View(), built.lists.*kind.blacklist.list);
+  if (!hit) return std::nullopt;
+  return built.list_entries.at(kind.blacklist.key)[*hit].path;
+}
+
+// Every channel entry of `kind`, with the index of its group.
+template <typename Visit>
+void ForEachChannelEntry(const Built& built, const KindSchema& kind, const Visit& visit) {
+  for (std::size_t g = 0; g < built.channel_entries.size(); ++g) {
+    for (const Entry& entry : built.channel_entries[g][KindIndex(kind)]) visit(g, entry);
+  }
+}
+
+// What the plugin never reads.
+
+void TextAfterTheFirstValue(const Source& source, const Built&, Warnings& warnings) {
+  if (source.where.trailing_line == 0) return;
+  warnings.push_back(
+      "text after the first JSON value is ignored by the plugin: everything from line " +
+      std::to_string(source.where.trailing_line));
+}
+
+void KeysGivenTwice(const Source& source, const Built&, Warnings& warnings) {
   for (const auto& duplicate : source.where.duplicates) {
     warnings.push_back(source.At(duplicate.object) + ": the key " + Quoted(duplicate.key) +
                        " is given twice (lines " + std::to_string(duplicate.first_line) + " and " +
@@ -135,16 +159,21 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
                        "); the plugin uses the value from line " +
                        std::to_string(duplicate.last_line));
   }
-  // The keys the plugin reads, in the order a suggestion prefers them.
+}
+
+void UnknownKeys(const Source& source, const Built&, Warnings& warnings) {
+  // The keys the plugin reads, in the order a suggestion prefers them; an editor's schema key
+  // after them, read by editors only.
   std::vector<std::string> top_keys = {Tallyrook::kChannelGroupsKey};
   Tallyrook::ForEachListSchema(
       [&](const Tallyrook::ListSchema& list) { top_keys.emplace_back(list.key); });
   top_keys.insert(top_keys.end(), {Tallyrook::kStaffGroupsKey, Tallyrook::kLogEverythingKey,
-                                   Tallyrook::kAuditLogKey});
+                                   Tallyrook::kAuditLogKey, Tallyrook::kSchemaKey});
   std::vector<std::string> group_keys = {Tallyrook::kIdentifierKey};
   for (const KindSchema& kind : kKinds) group_keys.emplace_back(kind.group_key);
   const std::vector<std::string> channel_keys = {Tallyrook::kChannelTagKey, Tallyrook::kBotNameKey,
                                                  Tallyrook::kCommandsKey};
+  const JsonPlace top(source.document);
   WarnAboutUnknownKeys(top, top_keys, source, warnings);
   WarnAboutUnknownKeys(
       top.Member(Tallyrook::kAuditLogKey),
@@ -156,8 +185,11 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
       WarnAboutUnknownKeys(element.Member(kind.group_key), channel_keys, source, warnings);
     }
   });
+}
 
-  // The fallback group and group names.
+// The fallback group and group names.
+
+void GroupNames(const Source& source, const Built& built, Warnings& warnings) {
   const std::string fallback = Tallyrook::kFallbackGroup;
   const auto& groups = built.groups.Groups;
   std::map<std::string, std::size_t> first_named;
@@ -181,75 +213,69 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
                          Quoted(fallback) + " is");
     }
   }
-  if (!built.groups.FindByIdentifier(fallback)) {
-    warnings.push_back("no group is named exactly " + Quoted(fallback) +
-                       ": commands that no group lists are not reported");
-  }
+}
 
-  // Entries that never match or never take effect.
+void FallbackGroup(const Source&, const Built& built, Warnings& warnings) {
+  if (built.groups.FindByIdentifier(Tallyrook::kFallbackGroup)) return;
+  warnings.push_back("no group is named exactly " + Quoted(Tallyrook::kFallbackGroup) +
+                     ": commands that no group lists are not reported");
+}
+
+// Entries that never match or never take effect.
+
+void ListEntriesThatNeverMatch(const Source& source, const Built& built, Warnings& warnings) {
   for (const KindSchema& kind : kKinds) {
-    const bool chat = kind.kind == CommandKind::Chat;
     for (const Tallyrook::ListSchema* list : {&kind.ignore, &kind.blacklist, &kind.redact}) {
       for (const Entry& entry : built.list_entries.at(list->key)) {
-        WarnAboutEntry(source, entry, chat, warnings);
+        WarnIfNeverMatches(source, entry, kind.kind == CommandKind::Chat, warnings);
       }
     }
   }
-  for (const KindSchema& kind : kKinds) {
-    const auto k = static_cast<std::size_t>(kind.kind);
-    const auto& blacklist = built.lists.*kind.blacklist.list;
-    const auto& blacklist_entries = built.list_entries.at(kind.blacklist.key);
-    for (const Entry& entry : built.list_entries.at(kind.ignore.key)) {
-      if (!CanMatch(entry.text)) continue;
-      const FString name = FString::FromUtf8(entry.text);
-      if (const auto hit = FirstListed(name.View(), blacklist)) {
-        warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
-                           " is also blacklisted by " + blacklist_entries[*hit].path +
-                           ", so this ignore entry has no effect");
-        continue;
-      }
-      for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (const auto hit = FirstListed(name.View(), groups[g]->ChannelFor(kind.kind)->Commands)) {
-          warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
-                             " is also listed in " + built.channel_entries[g][k][*hit].path +
-                             ", but " + IgnoreRuleText(kind));
-          break;
-        }
-      }
-    }
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      for (const Entry& entry : built.channel_entries[g][k]) {
-        WarnAboutEntry(source, entry, kind.kind == CommandKind::Chat, warnings);
-        if (!CanMatch(entry.text)) continue;
-        const FString name = FString::FromUtf8(entry.text);
-        if (const auto hit = FirstListed(name.View(), blacklist)) {
-          warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
-                             " is blacklisted for " + kind.name + " commands by " +
-                             blacklist_entries[*hit].path + ", so it is never reported");
-          continue;
-        }
-        for (std::size_t earlier = 0; earlier < g; ++earlier) {
-          const auto& taken = groups[earlier]->ChannelFor(kind.kind)->Commands;
-          if (const auto hit = FirstListed(name.View(), taken)) {
-            warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
-                               " is taken first by " +
-                               built.channel_entries[earlier][k][*hit].path +
-                               ", so this entry never routes a command");
-            break;
-          }
-        }
-      }
-    }
-  }
+}
 
-  // Command prefixes: the ignore lists and routing go by the name, so an entry equal to a prefix
-  // matches only the bare word there. The blacklists and redaction lists test the prefix too.
+void EntriesWithoutEffect(const Source& source, const Built& built, Warnings& warnings) {
+  for (const KindSchema& kind : kKinds) {
+    const auto k = KindIndex(kind);
+    for (const Entry& entry : built.list_entries.at(kind.ignore.key)) {
+      const auto name = MatchableName(entry);
+      if (!name) continue;
+      const std::string at = source.At(entry.path) + ": " + Quoted(entry.text);
+      if (const auto blacklist = BlacklistedBy(built, kind, *name)) {
+        warnings.push_back(at + " is also blacklisted by " + *blacklist +
+                           ", so this ignore entry has no effect");
+      } else if (const auto listed =
+                     FirstGroupListing(built, kind, *name, built.groups.Groups.size())) {
+        warnings.push_back(at + " is also listed in " +
+                           built.channel_entries[listed->first][k][listed->second].path + ", but " +
+                           IgnoreRuleText(kind));
+      }
+    }
+    ForEachChannelEntry(built, kind, [&](std::size_t g, const Entry& entry) {
+      WarnIfNeverMatches(source, entry, kind.kind == CommandKind::Chat, warnings);
+      const auto name = MatchableName(entry);
+      if (!name) return;
+      const std::string at = source.At(entry.path) + ": " + Quoted(entry.text);
+      if (const auto blacklist = BlacklistedBy(built, kind, *name)) {
+        warnings.push_back(at + " is blacklisted for " + kind.name + " commands by " + *blacklist +
+                           ", so it is never reported");
+      } else if (const auto taken = FirstGroupListing(built, kind, *name, g)) {
+        warnings.push_back(at + " is taken first by " +
+                           built.channel_entries[taken->first][k][taken->second].path +
+                           ", so this entry never routes a command");
+      }
+    });
+  }
+}
+
+// The ignore lists and routing go by the name, so an entry equal to a prefix matches only the
+// bare word there. The blacklists and redaction lists test the prefix too.
+void EntriesNamingAPrefix(const Source& source, const Built& built, Warnings& warnings) {
   const CommandList& prefixes = built.lists.CommandPrefixes;
   const auto& prefix_entries = built.list_entries.at(Tallyrook::kCommandPrefixes.key);
   const auto warn_if_prefix = [&](const Entry& entry) {
-    if (!CanMatch(entry.text)) return;
-    const FString name = FString::FromUtf8(entry.text);
-    if (const auto hit = FirstListed(name.View(), prefixes)) {
+    const auto name = MatchableName(entry);
+    if (!name) return;
+    if (const auto hit = FirstListed(name->View(), prefixes)) {
       warnings.push_back(source.At(entry.path) + ": " + Quoted(entry.text) +
                          " is a command prefix (" + prefix_entries[*hit].path +
                          "), so it matches only the prefix typed alone: the ignore lists and "
@@ -259,14 +285,16 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
   for (const KindSchema& kind : kKinds) {
     if (!kind.prefixed) continue;
     for (const Entry& entry : built.list_entries.at(kind.ignore.key)) warn_if_prefix(entry);
-    for (const auto& entries : built.channel_entries) {
-      for (const Entry& entry : entries[static_cast<std::size_t>(kind.kind)]) warn_if_prefix(entry);
-    }
+    ForEachChannelEntry(built, kind,
+                        [&](std::size_t, const Entry& entry) { warn_if_prefix(entry); });
   }
+}
 
-  // The console login's argument is the admin password, which a report would post.
+// The console login's argument is the admin password, which a report would post.
+void AdminPassword(const Source& source, const Built& built, Warnings& warnings) {
   const FString enable_cheats = FString::FromUtf8("EnableCheats");
-  if (const auto hit = FirstListed(enable_cheats.View(), prefixes)) {
+  const auto& prefix_entries = built.list_entries.at(Tallyrook::kCommandPrefixes.key);
+  if (const auto hit = FirstListed(enable_cheats.View(), built.lists.CommandPrefixes)) {
     warnings.push_back(source.At(prefix_entries[*hit].path) + ": " +
                        Quoted(prefix_entries[*hit].text) +
                        " is not a prefix: the word after it is the server's admin password, "
@@ -279,83 +307,54 @@ std::vector<std::string> Warnings(const Source& source, const Built& built) {
         "is reported: its argument is the server's admin password (add it to "
         "RedactConsoleCommands)");
   }
+}
 
-  // Values read only when a command arrives.
-  top.Member(Tallyrook::kStaffGroupsKey).ForEachInList([&](const JsonPlace& entry) {
-    if (!entry.Value().is_string()) {
-      warnings.push_back(source.At(entry.Path()) +
-                         ": not a string: the console reports of players whose groups match no "
-                         "earlier entry are not sent");
-    }
-  });
+// Values read only when a command arrives.
+
+void StaffGroups(const Source& source, const Built&, Warnings& warnings) {
+  JsonPlace(source.document)
+      .Member(Tallyrook::kStaffGroupsKey)
+      .ForEachInList([&](const JsonPlace& entry) {
+        if (entry.Value().is_string()) return;
+        warnings.push_back(source.At(entry.Path()) +
+                           ": not a string: the console reports of players whose groups match "
+                           "no earlier entry are not sent");
+      });
+}
+
+void LogEverything(const Source& source, const Built& built, Warnings& warnings) {
   const Tallyrook::Setting log_everything = Tallyrook::ReadLogEverything(source.document);
   const bool ignoring =
       !built.lists.IgnoreConsoleCommands.empty() || !built.lists.IgnoreRconCommands.empty();
-  if (ignoring && log_everything != Tallyrook::Setting::True &&
-      log_everything != Tallyrook::Setting::False) {
-    warnings.push_back(std::string(Tallyrook::kLogEverythingKey) + " is " +
-                       SettingText(log_everything) +
-                       ": ignored console and RCON commands are never reported");
+  if (!ignoring || log_everything == Tallyrook::Setting::True ||
+      log_everything == Tallyrook::Setting::False) {
+    return;
   }
-  return warnings;
-}
-
-void Summarise(const Built& built, std::ostream& out) {
-  const auto& groups = built.groups.Groups;
-  out << "Channel groups, in routing order:\n";
-  if (groups.empty()) out << "  (none: no command is reported)\n";
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const ChannelGroup& group = *groups[i];
-    out << "  " << i + 1 << ". \"" << group.Identifier << "\"\n";
-    for (const KindSchema& kind : kKinds) {
-      const auto* channel = group.ChannelFor(kind.kind);
-      out << "       " << kind.name << std::string(8 - std::string(kind.name).size(), ' ') << "#"
-          << channel->ChannelData->ChannelTag << " as " << channel->ChannelData->BotName << ", "
-          << Count(channel->Commands.size(), "command", "commands") << "\n";
-    }
-  }
-  out << "Command lists:\n";
-  Tallyrook::ForEachListSchema([&](const Tallyrook::ListSchema& list) {
-    if (&list == &Tallyrook::kCommandPrefixes) return;
-    out << "  " << list.key << std::string(26 - std::string(list.key).size(), ' ')
-        << Count((built.lists.*list.list).size(), "entry", "entries") << "\n";
-  });
-  const auto& prefixes = built.list_entries.at(Tallyrook::kCommandPrefixes.key);
-  if (!prefixes.empty()) {
-    out << "Command prefixes, before a console or RCON command's name:";
-    for (const Entry& prefix : prefixes) out << " " << Quoted(prefix.text);
-    out << "\n";
-  }
-  out << "Audit file: ";
-  if (built.audit) {
-    out << "each reported command is recorded in " << AuditFolderText(*built.audit)
-        << "/YYYY-MM-DD.jsonl (UTC days), kept "
-        << Count(static_cast<std::uint64_t>(built.audit->keep_days), "day", "days") << ", at most "
-        << built.audit->max_megabytes_per_day << " MB a day\n";
-  } else {
-    out << "none (" << Tallyrook::kAuditLogKey << " is not set)\n";
-  }
-  out << "Fallback for commands no group lists: ";
-  if (const auto fallback = built.groups.FindByIdentifier(Tallyrook::kFallbackGroup)) {
-    out << "group " << *fallback + 1 << " " << Quoted(Tallyrook::kFallbackGroup) << "\n";
-  } else {
-    out << "none\n";
-  }
+  warnings.push_back(std::string(Tallyrook::kLogEverythingKey) + " is " +
+                     SettingText(log_everything) +
+                     ": ignored console and RCON commands are never reported");
 }
 
 }  // namespace
 
-int CheckConfig(const std::string& path, bool strict, std::ostream& out) {
-  ProvideTextHeap();
-  Source source;
-  Built built;
-  if (!Load(path, source, built, out)) return 1;
-  out << path << ": the plugin would load.\n";
-  Summarise(built, out);
-  const auto warnings = Warnings(source, built);
-  for (const auto& warning : warnings) out << "warning: " << warning << "\n";
-  if (warnings.empty()) out << "No warnings.\n";
-  return strict && !warnings.empty() ? 1 : 0;
+const std::vector<ConfigCheck> kConfigChecks = {
+    TextAfterTheFirstValue,
+    KeysGivenTwice,
+    UnknownKeys,
+    GroupNames,
+    FallbackGroup,
+    ListEntriesThatNeverMatch,
+    EntriesWithoutEffect,
+    EntriesNamingAPrefix,
+    AdminPassword,
+    StaffGroups,
+    LogEverything,
+};
+
+Warnings WarningsAbout(const Source& source, const Built& built) {
+  Warnings warnings;
+  for (const ConfigCheck check : kConfigChecks) check(source, built, warnings);
+  return warnings;
 }
 
-}  // namespace devserver
+}  // namespace admin

@@ -1,0 +1,22 @@
+// What `check` warns about in a config.json the plugin would load: a table of small checks, each
+// adding the warnings of one kind of surprise, run in the table's order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "LoadedConfig.h"
+
+namespace admin {
+
+using Warnings = std::vector<std::string>;
+
+// Adds the warnings of one kind of surprise.
+using ConfigCheck = void (*)(const Source& source, const Built& built, Warnings& warnings);
+
+extern const std::vector<ConfigCheck> kConfigChecks;
+
+// Every check's warnings, in the table's order.
+Warnings WarningsAbout(const Source& source, const Built& built);
+
+}  // namespace admin

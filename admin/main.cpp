@@ -1,0 +1,167 @@
+// tallyrook: the admin's program on the server. Checks a config.json, explains what the plugin
+// decides for a command, and searches the audit folder, with the plugin's own code and no game.
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AuditSearch.h"
+#include "AuditSettings.h"
+#include "ConfigCheck.h"
+#include "Configuration.h"
+#include "Options.h"
+#include "Platform.h"
+#include "Schema.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using admin::Options;
+using admin::UsageError;
+
+constexpr int kUsageError = 2;
+
+constexpr const char* kUsage =
+    "usage: tallyrook check [--strict] [FILE]\n"
+    "       tallyrook explain [FILE] chat|console|rcon COMMAND [--admin] [--groups A,B]\n"
+    "       tallyrook audit [FOLDER] [--since TIME] [--until TIME] [--player WHO]\n"
+    "                       [--command WORD] [--kind KIND] [--format text|jsonl]\n"
+    "                       [--session OUT.jsonl --players OUT.json]\n"
+    "\n"
+    "FILE is the plugin's config.json: by default the one beside this program. FOLDER is an\n"
+    "audit folder: by default that config.json's AuditLog folder.\n"
+    "check loads FILE as the plugin would and prints what it sets up, or why it fails;\n"
+    "  --strict makes any warning fail too.\n"
+    "explain shows each decision the plugin makes for the command COMMAND of that kind and\n"
+    "  where its report goes; --admin sends it as an administrator, --groups from a player in\n"
+    "  the permission groups A and B.\n"
+    "audit prints the records of the audit folder, oldest first: those from --since to --until\n"
+    "  (a UTC day, 2026-12-12, or time, 2026-12-12T18:03), of a player (Steam ID or name), of a\n"
+    "  command word, of a kind (chat, console, rcon); --format jsonl prints the lines as written;\n"
+    "  --session and --players write them as files that tallyrook-devserver replays.\n"
+    "Exit status: check: 0 the plugin would load, 1 it would not (or, with --strict, warned);\n"
+    "explain: 0, or 1 when the plugin would not load FILE; audit: 0, with each line that is not\n"
+    "a record named on standard error; 2 bad usage, or no default file or folder.\n";
+
+// The config.json beside this program, where an admin unpacked it into the plugin's folder.
+std::string DefaultConfig() {
+  const fs::path config = Platform::ProgramFolder() / "config.json";
+  if (!fs::is_regular_file(config)) {
+    throw UsageError("no FILE given, and no config.json beside this program (" + config.u8string() +
+                     ")");
+  }
+  return config.u8string();
+}
+
+// The audit folder of the default config.json, resolved as the plugin resolves it.
+std::string DefaultAuditFolder() {
+  const std::string config = DefaultConfig();
+  std::optional<Tallyrook::AuditSettings> audit;
+  try {
+    audit = Tallyrook::ReadAuditSettings(Tallyrook::ParseConfigurationFile(fs::u8path(config)));
+  } catch (const std::exception&) {
+    throw UsageError("no FOLDER given, and " + config + " does not load (see tallyrook check)");
+  }
+  if (!audit) {
+    throw UsageError("no FOLDER given, and " + config + " sets no " + Tallyrook::kAuditLogKey);
+  }
+  return Tallyrook::AuditFolder(fs::u8path(config).parent_path(), *audit).u8string();
+}
+
+int Check(const std::vector<std::string>& words) {
+  const Options options(words, 1, {{"--strict", false}}, "check: ");
+  if (options.positional.size() > 1) throw UsageError("check takes [--strict] and one FILE");
+  const std::string file = options.positional.empty() ? DefaultConfig() : options.positional[0];
+  return admin::CheckConfig(file, options.Has("--strict"), std::cout);
+}
+
+int Explain(const std::vector<std::string>& words) {
+  const Options options(words, 1, {{"--admin", false}, {"--groups", true}}, "explain: ");
+  const std::vector<std::string>& positional = options.positional;
+  if (positional.size() != 2 && positional.size() != 3) {
+    throw UsageError("explain takes [FILE], KIND, COMMAND, [--admin] and [--groups A,B]");
+  }
+  const bool file_given = positional.size() == 3;
+  const std::string& kind = positional[file_given ? 1 : 0];
+  if (Tallyrook::SchemaNamed(kind) == nullptr) {
+    throw UsageError("KIND is chat, console or rcon, not " + kind);
+  }
+  admin::ExplainedSender sender;
+  sender.admin = options.Has("--admin");
+  if (const auto groups = options.Value("--groups")) {
+    std::stringstream list(*groups);
+    for (std::string group; std::getline(list, group, ',');) sender.groups.push_back(group);
+  }
+  const std::string file = file_given ? positional[0] : DefaultConfig();
+  return admin::ExplainCommand(file, kind, positional.back(), sender, std::cout);
+}
+
+int Audit(const std::vector<std::string>& words) {
+  const Options options(words, 1,
+                        {{"--since", true},
+                         {"--until", true},
+                         {"--player", true},
+                         {"--command", true},
+                         {"--kind", true},
+                         {"--format", true},
+                         {"--session", true},
+                         {"--players", true}},
+                        "audit: ");
+  if (options.positional.size() > 1) throw UsageError("audit takes one FOLDER");
+  Tallyrook::AuditQuery query;
+  for (const auto& [name, bound] :
+       {std::pair{"--since", &query.since}, std::pair{"--until", &query.until}}) {
+    const auto value = options.Value(name);
+    if (!value) continue;
+    const auto time = Tallyrook::AuditTimeBound(*value);
+    if (!time) {
+      throw UsageError(std::string("audit: ") + name + " takes a day or a time, not " + *value);
+    }
+    *bound = *time;
+  }
+  query.player = options.Value("--player").value_or("");
+  query.command = options.Value("--command").value_or("");
+  if (const auto kind = options.Value("--kind")) {
+    const Tallyrook::KindSchema* schema = Tallyrook::SchemaNamed(*kind);
+    if (schema == nullptr) throw UsageError("audit: KIND is chat, console or rcon, not " + *kind);
+    query.kind = schema->kind;
+  }
+  query.jsonl = options.JsonLines();
+  query.session_out = options.Value("--session").value_or("");
+  query.players_out = options.Value("--players").value_or("");
+  if (query.session_out.empty() != query.players_out.empty()) {
+    throw UsageError("audit: --session and --players go together");
+  }
+  const bool folder_given = !options.positional.empty();
+  const std::string folder = folder_given ? options.positional[0] : DefaultAuditFolder();
+  if (!fs::is_directory(fs::u8path(folder))) {
+    throw UsageError(folder_given ? "audit: no such folder " + folder
+                                  : "no FOLDER given, and the config's audit folder " + folder +
+                                        " does not exist yet: the plugin makes it when it loads");
+  }
+  Tallyrook::ShowAudit(folder, query, std::cout, std::cerr);
+  return 0;
+}
+
+int Run(const std::vector<std::string>& words) {
+  const std::string verb = words.empty() ? "" : words[0];
+  if (verb == "check") return Check(words);
+  if (verb == "explain") return Explain(words);
+  if (verb == "audit") return Audit(words);
+  throw UsageError(verb.empty() ? "check, explain or audit?" : "unknown command " + verb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Platform::WriteBytesAsUtf8();
+    return Run(Platform::ProgramArguments(argc, argv));
+  } catch (const UsageError& error) {
+    std::cerr << "tallyrook: " << error.what() << "\n\n" << kUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "tallyrook: " << error.what() << "\n";
+  }
+  return kUsageError;
+}
