@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #ifdef __linux__
 #include <linux/capability.h>
@@ -32,6 +36,23 @@ class ConfigLoadTest : public EmulatedServerTest {
   }
 };
 
+#ifndef _WIN32
+// The editor's schema's verdict on each file ("valid", or "invalid: ..."), by a real validator.
+std::vector<std::string> SchemaVerdicts(const std::vector<std::filesystem::path>& files,
+                                        const std::filesystem::path& folder) {
+  const std::string source = TALLYROOK_SOURCE_DIR;
+  const std::filesystem::path out = folder / "verdicts.txt";
+  std::string command = "/usr/bin/python3 \"" + source + "/tests/schema_verdicts.py\" \"" + source +
+                        "/packaging/config.schema.json\"";
+  for (const auto& file : files) command += " \"" + file.string() + "\"";
+  EXPECT_EQ(std::system((command + " > \"" + out.string() + "\"").c_str()), 0) << command;
+  std::ifstream verdicts(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(verdicts, line);) lines.push_back(line);
+  return lines;
+}
+#endif
+
 constexpr const char* kParse = "Exception: Can't parse configuration";
 constexpr const char* kManager = "Exception: Can't initialize manager";
 
@@ -54,6 +75,7 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
        R"({"ChannelGroups":{"b":)" + kGroup + R"(,"a":)" + kGroup + "}}", ""},
       {"a list given as one string", R"({"IgnoreChatCommands":"/help"})", ""},
       {"unread keys of any type", R"({"StaffGroups":5,"LogEverything":"yes","Other":[]})", ""},
+      {"an editor's schema named", R"({"$schema":"./config.schema.json"})", ""},
       {"empty file", "", kParse},
       {"only white space", " \n\t", kParse},
       {"comment", "// admins\n{}", kParse},
@@ -109,7 +131,52 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
     GetEmulatedHost().RemoveLogOutputs();
     GetEmulatedHost().AddLogOutput(log_);
   }
+#ifndef _WIN32
+  // The schema editors read agrees with the load on every document that is JSON as a whole: what
+  // loads is valid, what a wrong or missing value refuses is invalid.
+  std::vector<std::filesystem::path> files;
+  std::vector<const Case*> judged;
+  for (const Case& c : cases) {
+    const std::string bom = "\xEF\xBB\xBF";  // the validator reads past it, as the plugin does
+    const bool with_bom = c.content.rfind(bom, 0) == 0;
+    if (c.outcome == kParse || !nlohmann::json::accept(c.content.substr(with_bom ? 3 : 0))) continue;
+    files.push_back(directory_ / ("case" + std::to_string(files.size()) + ".json"));
+    std::ofstream(files.back(), std::ios::binary) << c.content;
+    judged.push_back(&c);
+  }
+  const auto verdicts = SchemaVerdicts(files, directory_);
+  ASSERT_EQ(verdicts.size(), judged.size());
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    EXPECT_EQ(verdicts[i] == "valid", std::string(judged[i]->outcome).empty())
+        << judged[i]->what << ": " << verdicts[i];
+  }
+#endif
 }
+
+#ifndef _WIN32
+TEST_F(ConfigLoadTest, TheSchemaAcceptsEveryShippedAndExampleConfig) {
+  const std::filesystem::path source = TALLYROOK_SOURCE_DIR;
+  std::vector<std::filesystem::path> files = {source / "packaging/config.example.json",
+                                              source / "examples/config.json"};
+  for (const auto& entry : std::filesystem::directory_iterator(source / "fuzz/corpus/config")) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  // The configs that the example sessions give the plugin to load.
+  for (const auto& entry : std::filesystem::directory_iterator(source / "examples")) {
+    if (entry.path().extension() != ".jsonl") continue;
+    std::ifstream session(entry.path());
+    for (std::string line; std::getline(session, line);) {
+      const auto event = nlohmann::json::parse(line, nullptr, false, true);
+      if (!event.is_object() || !event.contains("config") || !event["config"].is_object()) continue;
+      files.push_back(directory_ / ("session" + std::to_string(files.size()) + ".json"));
+      std::ofstream(files.back(), std::ios::binary) << event["config"].dump();
+    }
+  }
+  const auto verdicts = SchemaVerdicts(files, directory_);
+  ASSERT_EQ(verdicts.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(verdicts[i], "valid") << files[i];
+}
+#endif
 
 TEST_F(ConfigLoadTest, AMissingFileOrADirectoryStopsTheLoad) {
   EXPECT_EQ(LoadOutcome(), kParse);  // nothing written yet

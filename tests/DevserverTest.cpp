@@ -39,6 +39,12 @@ std::string Read(const fs::path& path) {
   return text.str();
 }
 
+#ifdef _WIN32
+const std::string kExecutableSuffix = ".exe";
+#else
+const std::string kExecutableSuffix;
+#endif
+
 class DevserverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,17 +68,14 @@ class DevserverTest : public ::testing::Test {
   Outcome Admin(const std::string& arguments) { return Run("tallyrook", arguments, ""); }
 
   Outcome Run(const std::string& name, const std::string& arguments, const std::string& input) {
+    return RunFile(fs::path(ModuleLoader::ProgramDirectory()) / (name + kExecutableSuffix),
+                   arguments, input);
+  }
+  Outcome RunFile(const fs::path& file, const std::string& arguments, const std::string& input) {
     const fs::path in = File("stdin.txt", input);
     const fs::path out = directory_ / "stdout.txt";
     const fs::path err = directory_ / "stderr.txt";
-    const std::string program = (fs::path(ModuleLoader::ProgramDirectory()) /
-#ifdef _WIN32
-                                 (name + ".exe")
-#else
-                                 name
-#endif
-                                     )
-                                    .string();
+    const std::string program = file.string();
     const std::string command = "\"" + program + "\" " + arguments + " < \"" + in.string() +
                                 "\" > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
 #ifdef _WIN32
@@ -266,6 +269,73 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
     EXPECT_EQ(run.out, "") << usage;
   }
   EXPECT_EQ(Admin("audit \"" + (directory_ / "none").string() + "\"").status, 2);
+}
+
+// An admin in the plugin's folder names neither the file nor the folder: the program finds the
+// config.json beside itself (saved by Notepad: a byte-order mark, CRLF) and its audit folder.
+TEST_F(DevserverTest, TheAdminProgramUsesTheConfigBesideItselfAndItsAuditFolder) {
+#ifdef _WIN32
+  // cmd.exe would pass other letters in the system's code page; the package's test has them.
+  const std::string name = "Zoe", asked = "zoe";
+#else
+  const std::string name = "Zo\xC3\xAB", asked = "zo\xC3\xAB";
+#endif
+  const fs::path folder = directory_ / "Server Folder" / "Tallyrook";
+  fs::create_directories(folder / "audit");
+  const fs::path program = folder / ("tallyrook" + kExecutableSuffix);
+  fs::copy_file(fs::path(ModuleLoader::ProgramDirectory()) / ("tallyrook" + kExecutableSuffix),
+                program);
+  const Outcome missing = RunFile(program, "check", "");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("no config.json beside this program (" +
+                             (folder / "config.json").string() + ")"),
+            std::string::npos)
+      << missing.err;
+  std::ofstream(folder / "config.json", std::ios::binary)
+      << "\xEF\xBB\xBF{\r\n  \"ChannelGroups\": [{\"Identifier\": \"Default\",\r\n"
+         "    \"Chat\": {\"ChannelTag\": \"chat\", \"BotName\": \"b\"},\r\n"
+         "    \"Console\": {\"ChannelTag\": \"c\", \"BotName\": \"b\"},\r\n"
+         "    \"Rcon\": {\"ChannelTag\": \"r\", \"BotName\": \"b\"}}],\r\n"
+         "  \"RedactConsoleCommands\": [\"EnableCheats\"],\r\n"
+         "  \"AuditLog\": {\"Folder\": \"audit\"}\r\n}\r\n";
+  EXPECT_EQ(RunFile(program, "audit", "").status, 0);  // an empty folder: nothing to show
+  Tallyrook::AuditRecord record;
+  record.time = "2026-12-12T08:00:00.000Z";
+  record.kind = Tallyrook::CommandKind::Chat;
+  record.steam_id = "7";
+  record.steam_name = name;
+  record.groups = std::vector<std::string>{};
+  record.command = record.word = "/tp";
+  record.group = "Default";
+  record.channel = "chat";
+  record.relayed = true;
+  std::string line;
+  Tallyrook::AppendAuditLine(record, line);
+  std::ofstream(folder / "audit" / "2026-12-12.jsonl", std::ios::binary) << line;
+
+  const Outcome check = RunFile(program, "check --strict", "");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out.rfind((folder / "config.json").string() + ": the plugin would load.\n", 0),
+            0u)
+      << check.out;
+  const Outcome explain = RunFile(program, "explain chat /tp", "");
+  EXPECT_EQ(explain.status, 0) << explain.err;
+  EXPECT_NE(explain.out.find("-> reported to #chat as b\n"), std::string::npos) << explain.out;
+  const Outcome audit = RunFile(program, "audit --player " + asked, "");
+  EXPECT_EQ(audit.out, "2026-12-12T08:00:00.000Z  chat  \"" + name + "\" (7)  \"/tp\"  #chat\n");
+  EXPECT_EQ(audit.err, "");
+
+  fs::remove_all(folder / "audit");
+  const Outcome no_folder = RunFile(program, "audit", "");
+  EXPECT_EQ(no_folder.status, 2);
+  EXPECT_NE(no_folder.err.find("the config's audit folder " + (folder / "audit").string() +
+                               " does not exist yet"),
+            std::string::npos)
+      << no_folder.err;
+  std::ofstream(folder / "config.json", std::ios::binary) << "{}";
+  const Outcome no_audit = RunFile(program, "audit", "");
+  EXPECT_EQ(no_audit.status, 2);
+  EXPECT_NE(no_audit.err.find("sets no AuditLog"), std::string::npos) << no_audit.err;
 }
 
 TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
