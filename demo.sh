@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target tallyrook-devserver >/dev/null
+cmake --build --preset dev --target tallyrook-devserver tallyrook >/dev/null
 server="$(mktemp -d)"
 trap 'rm -rf "$server"' EXIT
 mkdir -p "$server/ArkApi/Plugins/Tallyrook"
@@ -15,5 +15,5 @@ cp examples/config.json "$server/ArkApi/Plugins/Tallyrook/config.json"
 build/dev/bin/tallyrook-devserver --server-dir "$server" \
   --players examples/players.json examples/session.jsonl
 echo
-echo "The audit file the plugin wrote (tallyrook-devserver audit):"
-build/dev/bin/tallyrook-devserver audit "$server/ArkApi/Plugins/Tallyrook/audit"
+echo "The audit file the plugin wrote (tallyrook audit):"
+build/dev/bin/tallyrook audit "$server/ArkApi/Plugins/Tallyrook/audit"
