@@ -139,7 +139,8 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
   for (const Case& c : cases) {
     const std::string bom = "\xEF\xBB\xBF";  // the validator reads past it, as the plugin does
     const bool with_bom = c.content.rfind(bom, 0) == 0;
-    if (c.outcome == kParse || !nlohmann::json::accept(c.content.substr(with_bom ? 3 : 0))) continue;
+    if (c.outcome == kParse || !nlohmann::json::accept(c.content.substr(with_bom ? 3 : 0)))
+      continue;
     files.push_back(directory_ / ("case" + std::to_string(files.size()) + ".json"));
     std::ofstream(files.back(), std::ios::binary) << c.content;
     judged.push_back(&c);
