@@ -5,17 +5,17 @@
 namespace admin {
 
 Options::Options(const std::vector<std::string>& words, std::size_t first,
-                 const std::vector<OptionSpec>& known, const std::string& from) {
+                 const std::vector<KnownOption>& known, const std::string& from) {
   for (std::size_t i = first; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word.size() < 2 || word[0] != '-') {
       positional.push_back(word);
       continue;
     }
-    const auto spec = std::find_if(known.begin(), known.end(),
-                                   [&](const OptionSpec& option) { return word == option.name; });
-    if (spec == known.end()) throw UsageError(from + "unknown option " + word);
-    if (!spec->takes_value) {
+    const auto option = std::find_if(known.begin(), known.end(),
+                                     [&](const KnownOption& k) { return word == k.name; });
+    if (option == known.end()) throw UsageError(from + "unknown option " + word);
+    if (!option->takes_value) {
       values_[word];
     } else if (i + 1 < words.size()) {
       values_[word] = words[++i];

@@ -16,7 +16,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // "--format"
   bool takes_value;
 };
@@ -27,7 +27,7 @@ class Options {
   // one that is not in `known`, or has no value to take, throws UsageError starting with `from`
   // ("audit: ", or "" for the program itself).
   Options(const std::vector<std::string>& words, std::size_t first,
-          const std::vector<OptionSpec>& known, const std::string& from);
+          const std::vector<KnownOption>& known, const std::string& from);
 
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
   // The value given last, or none.
