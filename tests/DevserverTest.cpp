@@ -121,6 +121,27 @@ class DevserverTest : public ::testing::Test {
     return {status, out.str(), err.str()};
   }
 
+  // A record's line as the plugin writes it, from a player in the group "Admins", to #log.
+  static std::string AuditLine(const char* time, Tallyrook::CommandKind kind, const char* id,
+                               const char* name, const char* command, const char* word,
+                               bool relayed) {
+    Tallyrook::AuditRecord record;
+    record.time = time;
+    record.kind = kind;
+    if (id != nullptr) record.steam_id = id;
+    if (name != nullptr) record.steam_name = name;
+    record.groups = std::vector<std::string>{"Admins"};
+    record.admin = true;
+    record.command = command;
+    record.word = word;
+    record.group = "Default";
+    record.channel = "log";
+    record.relayed = relayed;
+    std::string text;
+    Tallyrook::AppendAuditLine(record, text);
+    return text;
+  }
+
   static fs::path ExamplePath(const char* name) {
     return fs::path(TALLYROOK_SOURCE_DIR) / "examples" / name;
   }
@@ -195,31 +216,13 @@ TEST_F(DevserverTest, TheAuditHoldsWhatTheReplayReportedAndReplaysToTheSamePacke
 }
 
 TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
-  const auto line = [](const char* time, Tallyrook::CommandKind kind, const char* id,
-                       const char* name, const char* command, const char* word, bool relayed) {
-    Tallyrook::AuditRecord record;
-    record.time = time;
-    record.kind = kind;
-    if (id != nullptr) record.steam_id = id;
-    if (name != nullptr) record.steam_name = name;
-    record.groups = std::vector<std::string>{"Admins"};
-    record.admin = true;
-    record.command = command;
-    record.word = word;
-    record.group = "Default";
-    record.channel = "log";
-    record.relayed = relayed;
-    std::string text;
-    Tallyrook::AppendAuditLine(record, text);
-    return text;
-  };
   using Tallyrook::CommandKind;
-  const std::string chat = line("2026-12-11T23:59:59.999Z", CommandKind::Chat, "1", "Ada",
-                                "/tp \"home\"\nnow", "/tp", true);
-  const std::string console = line("2026-12-12T08:00:00.000Z", CommandKind::Console, "2", nullptr,
-                                   "cheat GiveItem 1", "GiveItem", false);
-  const std::string rcon = line("2026-12-12T18:03:07.250Z", CommandKind::Rcon, nullptr, nullptr,
-                                "SaveWorld", "SaveWorld", true);
+  const std::string chat = AuditLine("2026-12-11T23:59:59.999Z", CommandKind::Chat, "1", "Ada",
+                                     "/tp \"home\"\nnow", "/tp", true);
+  const std::string console = AuditLine("2026-12-12T08:00:00.000Z", CommandKind::Console, "2",
+                                        nullptr, "cheat GiveItem 1", "GiveItem", false);
+  const std::string rcon = AuditLine("2026-12-12T18:03:07.250Z", CommandKind::Rcon, nullptr,
+                                     nullptr, "SaveWorld", "SaveWorld", true);
   const std::string dropped = Tallyrook::DroppedLine("2026-12-12T23:00:00.000Z");
   const fs::path folder = directory_ / "audit";
   fs::create_directories(folder);
@@ -299,19 +302,9 @@ TEST_F(DevserverTest, TheAdminProgramUsesTheConfigBesideItselfAndItsAuditFolder)
          "  \"RedactConsoleCommands\": [\"EnableCheats\"],\r\n"
          "  \"AuditLog\": {\"Folder\": \"audit\"}\r\n}\r\n";
   EXPECT_EQ(RunFile(program, "audit", "").status, 0);  // an empty folder: nothing to show
-  Tallyrook::AuditRecord record;
-  record.time = "2026-12-12T08:00:00.000Z";
-  record.kind = Tallyrook::CommandKind::Chat;
-  record.steam_id = "7";
-  record.steam_name = name;
-  record.groups = std::vector<std::string>{};
-  record.command = record.word = "/tp";
-  record.group = "Default";
-  record.channel = "chat";
-  record.relayed = true;
-  std::string line;
-  Tallyrook::AppendAuditLine(record, line);
-  std::ofstream(folder / "audit" / "2026-12-12.jsonl", std::ios::binary) << line;
+  std::ofstream(folder / "audit" / "2026-12-12.jsonl", std::ios::binary)
+      << AuditLine("2026-12-12T08:00:00.000Z", Tallyrook::CommandKind::Chat, "7", name.c_str(),
+                   "/tp", "/tp", true);
 
   const Outcome check = RunFile(program, "check --strict", "");
   EXPECT_EQ(check.status, 0) << check.out;
@@ -322,7 +315,7 @@ TEST_F(DevserverTest, TheAdminProgramUsesTheConfigBesideItselfAndItsAuditFolder)
   EXPECT_EQ(explain.status, 0) << explain.err;
   EXPECT_NE(explain.out.find("-> reported to #chat as b\n"), std::string::npos) << explain.out;
   const Outcome audit = RunFile(program, "audit --player " + asked, "");
-  EXPECT_EQ(audit.out, "2026-12-12T08:00:00.000Z  chat  \"" + name + "\" (7)  \"/tp\"  #chat\n");
+  EXPECT_EQ(audit.out, "2026-12-12T08:00:00.000Z  chat  \"" + name + "\" (7)  \"/tp\"  #log\n");
   EXPECT_EQ(audit.err, "");
 
   fs::remove_all(folder / "audit");
