@@ -45,34 +45,37 @@ constexpr const char* kUsage =
     "a record named on standard error; 2 bad usage, or no default file or folder.\n";
 
 // The config.json beside this program, where an admin unpacked it into the plugin's folder.
-std::string DefaultConfig() {
+fs::path DefaultConfig() {
   const fs::path config = Platform::ProgramFolder() / "config.json";
   if (!fs::is_regular_file(config)) {
     throw UsageError("no FILE given, and no config.json beside this program (" + config.u8string() +
                      ")");
   }
-  return config.u8string();
+  return config;
 }
 
 // The audit folder of the default config.json, resolved as the plugin resolves it.
 std::string DefaultAuditFolder() {
-  const std::string config = DefaultConfig();
+  const fs::path config = DefaultConfig();
   std::optional<Tallyrook::AuditSettings> audit;
   try {
-    audit = Tallyrook::ReadAuditSettings(Tallyrook::ParseConfigurationFile(fs::u8path(config)));
+    audit = Tallyrook::ReadAuditSettings(Tallyrook::ParseConfigurationFile(config));
   } catch (const std::exception&) {
-    throw UsageError("no FOLDER given, and " + config + " does not load (see tallyrook check)");
+    throw UsageError("no FOLDER given, and " + config.u8string() +
+                     " does not load (see tallyrook check)");
   }
   if (!audit) {
-    throw UsageError("no FOLDER given, and " + config + " sets no " + Tallyrook::kAuditLogKey);
+    throw UsageError("no FOLDER given, and " + config.u8string() + " sets no " +
+                     Tallyrook::kAuditLogKey);
   }
-  return Tallyrook::AuditFolder(fs::u8path(config).parent_path(), *audit).u8string();
+  return Tallyrook::AuditFolder(config.parent_path(), *audit).u8string();
 }
 
 int Check(const std::vector<std::string>& words) {
   const Options options(words, 1, {{"--strict", false}}, "check: ");
   if (options.positional.size() > 1) throw UsageError("check takes [--strict] and one FILE");
-  const std::string file = options.positional.empty() ? DefaultConfig() : options.positional[0];
+  const std::string file =
+      options.positional.empty() ? DefaultConfig().u8string() : options.positional[0];
   return admin::CheckConfig(file, options.Has("--strict"), std::cout);
 }
 
@@ -93,7 +96,7 @@ int Explain(const std::vector<std::string>& words) {
     std::stringstream list(*groups);
     for (std::string group; std::getline(list, group, ',');) sender.groups.push_back(group);
   }
-  const std::string file = file_given ? positional[0] : DefaultConfig();
+  const std::string file = file_given ? positional[0] : DefaultConfig().u8string();
   return admin::ExplainCommand(file, kind, positional.back(), sender, std::cout);
 }
 

@@ -13,6 +13,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace Platform {
 
@@ -31,16 +32,14 @@ std::string ToUtf8(const FChar* text, std::size_t count) {
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv: in the code page*/) {
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) throw std::runtime_error("cannot read the command line");
+  const auto free_words = [](LPWSTR* words) { LocalFree(words); };
+  const std::unique_ptr<LPWSTR, decltype(free_words)> words(
+      CommandLineToArgvW(GetCommandLineW(), &count), free_words);
+  if (!words) throw std::runtime_error("cannot read the command line");
   std::vector<std::string> arguments;
-  try {
-    for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(words[i], wcslen(words[i])));
-  } catch (...) {
-    LocalFree(words);
-    throw;
+  for (int i = 1; i < count; ++i) {
+    arguments.push_back(ToUtf8(words.get()[i], wcslen(words.get()[i])));
   }
-  LocalFree(words);
   return arguments;
 }
 
