@@ -2,7 +2,9 @@
 // processes, their exit status and their output.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,14 +80,24 @@ class DevserverTest : public ::testing::Test {
     const std::string program = file.string();
     const std::string command = "\"" + program + "\" " + arguments + " < \"" + in.string() +
                                 "\" > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
+    // A run that never wrote must not show the previous run's output as its own.
+    fs::remove(out);
+    fs::remove(err);
 #ifdef _WIN32
     // cmd.exe drops the first and the last quote of the line it is given.
     const int status = std::system(("\"" + command + "\"").c_str());
-#else
-    int status = std::system(command.c_str());
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
     return {status, Read(out), Read(err)};
+#else
+    const int raw = std::system(command.c_str());
+    if (raw == -1)
+      return {-1, Read(out),
+              "the shell could not be waited for: " + std::string(std::strerror(errno))};
+    if (WIFSIGNALED(raw)) {
+      return {-1, Read(out),
+              Read(err) + "[killed by signal " + std::to_string(WTERMSIG(raw)) + "]"};
+    }
+    return {WEXITSTATUS(raw), Read(out), Read(err)};
+#endif
   }
 
   // check and explain run in this process, as a library.
