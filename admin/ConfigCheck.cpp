@@ -35,6 +35,8 @@ void Summarise(const Built& built, std::ostream& out) {
     out << "  " << list.key << std::string(26 - std::string(list.key).size(), ' ')
         << Count((built.lists.*list.list).size(), "entry", "entries") << "\n";
   });
+  out << "  A redacted word hides all that follows it, wherever it stands in the command (words "
+         "split at white space, NULs and double quotes).\n";
   const auto& prefixes = built.list_entries.at(Tallyrook::kCommandPrefixes.key);
   if (!prefixes.empty()) {
     out << "Command prefixes, before a console or RCON command's name:";

@@ -141,9 +141,14 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   } else {
     say("no group lists " + name + ": the " + fallback + " group's channel");
   }
-  if (decision.redacted) {
-    say("redacted by " + listing(kind.redact, *decision.redacted) +
-        ": everything after it shows as " + Quoted(ToUtf8(Tallyrook::kArgumentsHidden)));
+  if (const auto& redaction = decision.redacted) {
+    const std::string by = redaction->hit.word == ListedWord::Other
+                               ? list_entry(kind.redact, redaction->hit.entry) +
+                                     ", which names the word " + Quoted(ToUtf8(redaction->word)) +
+                                     " in the command"
+                               : listing(kind.redact, redaction->hit);
+    say("redacted by " + by + ": everything after it shows as " +
+        Quoted(ToUtf8(Tallyrook::kArgumentsHidden)));
   }
   switch (decision.staff) {
     case Tallyrook::Staff::Member: {

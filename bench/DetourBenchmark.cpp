@@ -98,18 +98,22 @@ void InlineScan(benchmark::State& state) {
   }
 }
 
-// The detour's own work beyond routing, on the game thread: the blacklist and ignore tests,
-// gathering the player's details, filling the report and queuing it, with the plugin's own
+// The detour's own work beyond routing, on the game thread: the blacklist, ignore and redaction
+// tests, gathering the player's details, filling the report and queuing it, with the plugin's own
 // code (linked in) calling the loaded sibling stand-ins; with `audit`, then the audit record:
-// its fields in UTF-8, its line and the write to the day file. `length` pads the command to that
-// many characters, so that a report over Discord's limit is measured with its cut.
+// its fields in UTF-8, its line and the write to the day file. `length` pads the command with
+// words to that many characters, so that a report over Discord's limit is measured with its cut.
 void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length, bool audit) {
   LoadedServer& loaded = ServerWith(1, false);
   std::string text = kind == kChat ? "/routed 12 1" : "routed 12 1";
+  while (text.size() < length) text += " word";
   text.resize(std::max(text.size(), length), 'x');
   const FString command = FString::FromUtf8(text);
-  const Tallyrook::CommandList lists[3] = {
-      {FString::FromUtf8("/blocked")}, {FString::FromUtf8("fly")}, {}};
+  // The blacklist, the ignore list and a redaction list that names no word of the command, so
+  // that the redaction reads every word.
+  const Tallyrook::CommandList lists[3] = {{FString::FromUtf8("/blocked")},
+                                           {FString::FromUtf8("fly")},
+                                           {FString::FromUtf8("EnableCheats")}};
   const auto channel = std::make_shared<const Tallyrook::DiscordChannelData>("tag", "bot");
   const fs::path folder = fs::temp_directory_path() /
                           ("tallyrook-bench-audit-" + std::to_string(std::random_device()()));
@@ -120,8 +124,10 @@ void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length
   }
   const auto allocations = GameAllocator::Allocations();
   for (auto _ : state) {
-    const FStringView name = Tallyrook::ReadWord(command.View(), 0, false).typed;
+    const Tallyrook::CommandName words = Tallyrook::NameOf(command.View(), {}, kind != kChat);
+    const FStringView name = words.name.Text();
     if (Tallyrook::FirstListed(name, lists[0]) || Tallyrook::FirstListed(name, lists[1])) continue;
+    benchmark::DoNotOptimize(Tallyrook::FirstRedactedWord(command.View(), words, lists[2]));
     std::string content;
     std::optional<Tallyrook::PlayerDetails> player;
     if (kind == kRcon) {

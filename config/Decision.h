@@ -57,12 +57,21 @@ enum class Answer : std::uint8_t { NotAsked, Yes, No };
 enum class Setting : std::uint8_t { NotRead, True, False, Absent, NotABoolean };
 enum class Staff : std::uint8_t { NotAsked, Member, NotAMember, EntryNotAString };
 
-// Which of a command's words a list named: its name, or the command prefix before the name.
-enum class ListedWord : std::uint8_t { Name, Prefix };
+// Which of a command's words a list named: its name, the command prefix before the name, or,
+// for a redaction list, any other word of the command split at white space, NULs and double
+// quotes, so that no spelling of a redacted word shows what follows it.
+enum class ListedWord : std::uint8_t { Name, Prefix, Other };
 
 struct ListHit {
   std::size_t entry;
   ListedWord word;
+};
+
+// The word a redaction list named first in the command, and where the hidden rest starts.
+struct Redaction {
+  ListHit hit;
+  FStringView word;
+  std::size_t hidden_from;  // just after the word
 };
 
 struct CommandDecision {
@@ -74,7 +83,7 @@ struct CommandDecision {
   Setting log_everything = Setting::NotRead;
   std::optional<std::size_t> group;        // whose channel takes the report
   std::optional<std::size_t> group_entry;  // the entry that routed it; none for the fallback
-  std::optional<ListHit> redacted;
+  std::optional<Redaction> redacted;
   Staff staff = Staff::NotAsked;
   std::optional<std::size_t> staff_entry;  // the StaffGroups entry that matched or was no string
   ChannelDataRef channel;                  // set when reported
@@ -83,17 +92,29 @@ struct CommandDecision {
   // Where the report hides the rest of the command: after the word the redaction list named.
   std::optional<std::size_t> HiddenFrom() const noexcept {
     if (!redacted) return std::nullopt;
-    return redacted->word == ListedWord::Prefix ? words.first.end : words.name.end;
+    return redacted->hidden_from;
+  }
+  // The word the lists and the groups matched, as a record may show it: the word that hid the
+  // rest when the name reaches into the hidden text.
+  FStringView ShownName() const noexcept {
+    const bool name_hidden = redacted && words.name.end > redacted->hidden_from;
+    return name_hidden ? redacted->word : words.name.Text();
   }
 };
 
 // Decides for a command of `kind` in the order a detour must follow: its words, the blacklist
 // (the prefix, then the name: a listed word fails closed), the ignore list by the name (asking
 // whether the sender is an administrator, then LogEverything, as the kind's rule says), the
-// groups by the name, then the fallback, the redaction list (as the blacklist) and, where the
-// kind has it, the staff rule.
+// groups by the name, then the fallback, the redaction list (as the blacklist, then every word)
+// and, where the kind has it, the staff rule.
 CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
                        const FString& command, const CommandSender& sender);
+
+// The earliest word that a redaction list names: the prefix or the name as the console reads
+// them, or any word of the whole text split at white space, NULs and double quotes, however the
+// console would read it.
+std::optional<Redaction> FirstRedactedWord(FStringView command, const CommandName& words,
+                                           const CommandList& list);
 
 // LogEverything as the document holds it.
 Setting ReadLogEverything(const Json& document) noexcept;

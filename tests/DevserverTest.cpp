@@ -536,6 +536,8 @@ TEST_F(DevserverTest, CheckSummarisesAConfigThePluginWouldLoad) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("  RedactRconCommands        0 entries\n"
+                         "  A redacted word hides all that follows it, wherever it stands in the "
+                         "command (words split at white space, NULs and double quotes).\n"
                          "Command prefixes, before a console or RCON command's name: "
                          "\"admincheat\" \"cheat\"\n"
                          "Audit file: each reported command is recorded in "
@@ -849,6 +851,10 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
        "-> reported to #commands as Tallyrook"},
       {"example", "console", "\"EnableCheats\" hunter2", true, false,
        "the command's name is \"EnableCheats\" (read between its double quotes)",
+       "-> reported to #commands as Tallyrook"},
+      {"example", "console", "admincheat ServerChat my pw is \"enablecheats pw", true, false,
+       "redacted by RedactConsoleCommands[0] (\"EnableCheats\"), which names the word "
+       "\"enablecheats\" in the command: everything after it shows as \" [arguments hidden]\"",
        "-> reported to #commands as Tallyrook"},
       {"example", "console", "cheat \"fly\"", false, false,
        "the command's name is \"fly\" (read between its double quotes), the word after the "

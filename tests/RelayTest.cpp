@@ -210,9 +210,27 @@ TEST_F(RelayTest, ConsoleCommandsNameOnlyStaffMembers) {
       {kAlice, "\"GiveItem\" 1",
        "admin-console|Rook|" +
            ConsoleReport("Admins, Players", "Alice", kAliceId, "\\\"GiveItem\\\" 1")},
-      {kBob, "\"EnableCheats hunter2",  // no closing quote: the word runs to the end
+      // A redacted word hides what follows it wherever it stands, however the console reads
+      // the words around it: split at white space, NULs and double quotes.
+      {kBob, "\"EnableCheats hunter2",  // no closing quote: the console's word runs to the end
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "\\\"EnableCheats [arguments hidden]")},
+      {kBob, "\"SetPassword hunter2\"",
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "\\\"SetPassword [arguments hidden]")},
+      {kBob, "\"\"setpassword hunter2",
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "\\\"\\\"setpassword [arguments hidden]")},
+      {kBob, std::string("cheat\0SetPassword hunter2", 25),
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "cheat\xE2\x90\x80SetPassword [arguments hidden]")},
+      {kBob, "say xSetPassword SetPasswords\"hunter2",  // words that only hold a listed one
+       "console|Tally|" + ConsoleReport("Players", "Not a staff member", kBobId,
+                                        "say xSetPassword SetPasswords\\\"hunter2")},
+      {kBob, "admincheat ServerChat my password is SetPassword hunter2",
        "console|Tally|" +
-           ConsoleReport("Players", "Not a staff member", kBobId, "\\\"EnableCheats hunter2")},
+           ConsoleReport("Players", "Not a staff member", kBobId,
+                         "admincheat ServerChat my password is SetPassword [arguments hidden]")},
   };
   for (const Case& c : cases) EXPECT_EQ(Console(c.player, c.command), c.shown) << c.command;
 }
