@@ -62,6 +62,9 @@ std::string PlainError(const ConfigError& error) {
     return at + ": missing (" + wanted + " is required)";
   }
   if (error.Expected().empty()) return error.what();
+  if (error.Expected() == "path") {
+    return error.Path() + ": " + error.Message() + ", found " + error.Found();
+  }
   return (error.Path().empty() ? std::string("top level") : error.Path()) + ": expected " +
          Wanted(error.Path(), error.Expected()) + ", found " + Plainly(error.Found());
 }

@@ -25,7 +25,7 @@ std::optional<AuditSettings> ReadAuditSettings(const Json& document, ConfigBuild
     });
     complete = complete && read_it;
   };
-  read(kFolderKey, [&](const JsonPlace& folder) { settings.folder = folder.NonEmptyString(); });
+  read(kFolderKey, [&](const JsonPlace& folder) { settings.folder = folder.PathText(); });
   read(kKeepDaysKey, [&](const JsonPlace& days) {
     if (!days.Value().is_null()) settings.keep_days = days.PositiveInteger();
   });

@@ -1,5 +1,7 @@
 #include "JsonPlace.h"
 
+#include "Platform.h"
+
 namespace Tallyrook {
 
 namespace {
@@ -59,6 +61,12 @@ bool JsonPlace::Boolean() const {
 const std::string& JsonPlace::NonEmptyString() const {
   const std::string& text = String();
   if (text.empty()) FailValue("must not be empty", "non-empty string");
+  return text;
+}
+
+const std::string& JsonPlace::PathText() const {
+  const std::string& text = NonEmptyString();
+  if (const char* problem = Platform::PathTextProblem(text)) FailValue(problem, "path");
   return text;
 }
 

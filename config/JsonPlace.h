@@ -80,6 +80,8 @@ class JsonPlace {
   // names what was found ("", 0, 2.5, a string ...).
   const std::string& NonEmptyString() const;
   std::int64_t PositiveInteger() const;
+  // A non-empty string that the file system can take as a path.
+  const std::string& PathText() const;
   // Where the value stands, as `ChannelGroups[1].Chat.BotName`; empty for the top.
   std::string Path() const;
 

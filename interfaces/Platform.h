@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -44,6 +45,12 @@ void WriteBytesAsUtf8();
 
 // fopen(file, "a+b") for any file name: on Windows through the UTF-16 name.
 std::FILE* OpenToAppend(const std::filesystem::path& file);
+// fopen(file, "rb") of a regular file only. Anything else is never opened for reading, so that a
+// FIFO or a device cannot hang or feed the reader: none, with errno EINVAL.
+std::FILE* OpenRegularToRead(const std::filesystem::path& file);
+// Why the file system cannot take a path made of `utf8` (a NUL, or a character the system
+// refuses in a name); none when it can.
+const char* PathTextProblem(std::string_view utf8) noexcept;
 
 // The sibling module named `module` ("Skyparley" for Skyparley.dll), found among the modules
 // already loaded into the process, and held from then on so that it stays loaded for good, as a

@@ -10,8 +10,11 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -56,6 +59,32 @@ std::filesystem::path ProgramFolder() {
 
 std::FILE* OpenToAppend(const std::filesystem::path& file) {
   return _wfopen(file.c_str(), L"a+b");
+}
+
+std::FILE* OpenRegularToRead(const std::filesystem::path& file) {
+  std::FILE* opened = _wfopen(file.c_str(), L"rb");
+  if (opened == nullptr) return nullptr;
+  struct _stat64 status {};
+  if (_fstat64(_fileno(opened), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(opened);
+    errno = EINVAL;
+    return nullptr;
+  }
+  return opened;
+}
+
+const char* PathTextProblem(std::string_view utf8) noexcept {
+  if (utf8.find('\0') != std::string_view::npos) return "must not hold a NUL: no file name can";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const bool drive = c == ':' && i == 1;  // C:\...
+    if (c < 0x20 || (!drive && std::string_view("<>\"|?*:").find(static_cast<char>(c)) !=
+                                   std::string_view::npos)) {
+      return "must not hold a control character or any of < > \" | ? * : (but a drive's colon), "
+             "which Windows refuses in a name";
+    }
+  }
+  return nullptr;
 }
 
 void WriteBytesAsUtf8() {

@@ -117,6 +117,7 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
       {"audit file a string", R"({"AuditLog":"audit"})", kManager},
       {"audit folder missing", R"({"AuditLog":{"KeepDays":3}})", kManager},
       {"audit folder empty", R"({"AuditLog":{"Folder":""}})", kManager},
+      {"audit folder with a NUL", R"({"AuditLog":{"Folder":"aud\u0000it"}})", kManager},
       {"keep days 0", R"({"AuditLog":{"Folder":"a","KeepDays":0}})", kManager},
       {"keep days a fraction", R"({"AuditLog":{"Folder":"a","KeepDays":1.5}})", kManager},
       {"keep days a string", R"({"AuditLog":{"Folder":"a","KeepDays":"90"}})", kManager},

@@ -579,6 +579,9 @@ TEST_F(DevserverTest, CheckNamesEachErrorThatStopsTheLoad) {
         "AuditLog.KeepDays: expected a whole number of at least 1, found 0\n"
         "AuditLog.MaxMegabytesPerDay: expected a whole number of at least 1, found a string\n"
         "The plugin would not load: Can't initialize manager"}},
+      {R"({"AuditLog":{"Folder":"aud\u0000it"}})",
+       {"AuditLog.Folder: must not hold a NUL: no file name can, found \"aud\\u0000it\"\n"
+        "The plugin would not load: Can't initialize manager"}},
       {R"({"AuditLog":{"KeepDays":2.5}})",
        {"AuditLog.Folder: missing (a string is required)\n"
         "AuditLog.KeepDays: expected a whole number of at least 1, found 2.5\n"}},
