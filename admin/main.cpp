@@ -1,9 +1,11 @@
 // tallyrook: the admin's program on the server. Checks a config.json, explains what the plugin
 // decides for a command, and searches the audit folder, with the plugin's own code and no game.
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AuditSearch.h"
@@ -25,9 +27,9 @@ constexpr int kUsageError = 2;
 constexpr const char* kUsage =
     "usage: tallyrook check [--strict] [FILE]\n"
     "       tallyrook explain [FILE] chat|console|rcon COMMAND [--admin] [--groups A,B]\n"
-    "       tallyrook audit [FOLDER] [--since TIME] [--until TIME] [--player WHO]\n"
+    "       tallyrook audit [FOLDER...] [--since TIME] [--until TIME] [--player WHO]\n"
     "                       [--command WORD] [--kind KIND] [--format text|jsonl]\n"
-    "                       [--session OUT.jsonl --players OUT.json]\n"
+    "                       [--follow | --session OUT.jsonl --players OUT.json]\n"
     "\n"
     "FILE is the plugin's config.json: by default the one beside this program. FOLDER is an\n"
     "audit folder: by default that config.json's AuditLog folder.\n"
@@ -37,9 +39,11 @@ constexpr const char* kUsage =
     "  where its report goes; --admin sends it as an administrator, --groups from a player in\n"
     "  the permission groups A and B.\n"
     "audit prints the records of the audit folder, oldest first: those from --since to --until\n"
-    "  (a UTC day, 2026-12-12, or time, 2026-12-12T18:03), of a player (Steam ID or name), of a\n"
-    "  command word, of a kind (chat, console, rcon); --format jsonl prints the lines as written;\n"
-    "  --session and --players write them as files that tallyrook-devserver replays.\n"
+    "  (a UTC day, 2026-12-12, or time, 2026-12-12T18:03), of a player (Steam ID or whole name),\n"
+    "  of a command word, of a kind (chat, console, rcon); --format jsonl prints the lines as\n"
+    "  written; --follow then prints each new record as the plugin writes it, until interrupted;\n"
+    "  --session and --players write them as files that tallyrook-devserver replays. Several\n"
+    "  FOLDERs are merged by time, each text line starting with its folder.\n"
     "Exit status: check: 0 the plugin would load, 1 it would not (or, with --strict, warned);\n"
     "explain: 0, or 1 when the plugin would not load FILE; audit: 0, with each line that is not\n"
     "a record named on standard error; 2 bad usage, or no default file or folder.\n";
@@ -109,9 +113,9 @@ int Audit(const std::vector<std::string>& words) {
                          {"--kind", true},
                          {"--format", true},
                          {"--session", true},
-                         {"--players", true}},
+                         {"--players", true},
+                         {"--follow", false}},
                         "audit: ");
-  if (options.positional.size() > 1) throw UsageError("audit takes one FOLDER");
   Tallyrook::AuditQuery query;
   for (const auto& [name, bound] :
        {std::pair{"--since", &query.since}, std::pair{"--until", &query.until}}) {
@@ -119,7 +123,9 @@ int Audit(const std::vector<std::string>& words) {
     if (!value) continue;
     const auto time = Tallyrook::AuditTimeBound(*value);
     if (!time) {
-      throw UsageError(std::string("audit: ") + name + " takes a day or a time, not " + *value);
+      throw UsageError(std::string("audit: ") + name +
+                       " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, "
+                       "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " + *value);
     }
     *bound = *time;
   }
@@ -136,14 +142,27 @@ int Audit(const std::vector<std::string>& words) {
   if (query.session_out.empty() != query.players_out.empty()) {
     throw UsageError("audit: --session and --players go together");
   }
-  const bool folder_given = !options.positional.empty();
-  const std::string folder = folder_given ? options.positional[0] : DefaultAuditFolder();
-  if (!fs::is_directory(fs::u8path(folder))) {
-    throw UsageError(folder_given ? "audit: no such folder " + folder
-                                  : "no FOLDER given, and the config's audit folder " + folder +
-                                        " does not exist yet: the plugin makes it when it loads");
+  const bool follow = options.Has("--follow");
+  if (follow && !query.session_out.empty()) {
+    throw UsageError("audit: --follow prints records; it does not go with --session");
   }
-  Tallyrook::ShowAudit(folder, query, std::cout, std::cerr);
+  std::vector<std::string> folders = options.positional;
+  if (folders.empty()) {
+    folders.push_back(DefaultAuditFolder());
+    if (!fs::is_directory(fs::u8path(folders[0]))) {
+      throw UsageError("no FOLDER given, and the config's audit folder " + folders[0] +
+                       " does not exist yet: the plugin makes it when it loads");
+    }
+  }
+  for (const std::string& folder : folders) {
+    if (!fs::is_directory(fs::u8path(folder))) throw UsageError("audit: no such folder " + folder);
+  }
+  // Polling, as tail -f does: cheap, and the same on every file system a server may write to.
+  const Tallyrook::WaitForRecords poll = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return true;
+  };
+  Tallyrook::ShowAudit(folders, query, std::cout, std::cerr, follow ? poll : nullptr);
   return 0;
 }
 

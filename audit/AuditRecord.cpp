@@ -3,22 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "JsonBytes.h"
+
 namespace Tallyrook {
 
 namespace {
-
-// Whether any of eight bytes is a C0 control, a quote or a backslash: a byte below 0x20 borrows
-// in the subtraction, and the other two are zero bytes once XORed with their value.
-constexpr bool NeedsEscape(std::uint64_t bytes) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return (((bytes - 0x20 * kOnes) & ~bytes & kHighs) | zero_byte(bytes ^ ('"' * kOnes)) |
-          zero_byte(bytes ^ ('\\' * kOnes))) != 0;
-}
-
-static_assert(!NeedsEscape(0x7E7D2128FFC3617Au) && NeedsEscape(0x6161611F61616161u) &&
-              NeedsEscape(0x2261616161616161u) && NeedsEscape(0x616161616161615Cu));
 
 // A JSON string of valid UTF-8: quotes, backslashes and C0 controls escaped, everything else as
 // it is, so that any command stays one line.

@@ -3,12 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
 
 #include "AuditLog.h"
-#include "FString.h"
+#include "DayFileLines.h"
+#include "Platform.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -16,192 +20,284 @@ namespace Tallyrook {
 namespace {
 
 namespace fs = std::filesystem;
-namespace field = Tallyrook::AuditField;
 using Json = nlohmann::json;
-using Tallyrook::CommandKind;
 
-struct NotARecord {};
-
-const Json& Member(const Json& line, const char* name) {
-  const auto found = line.find(name);
-  if (found == line.end()) throw NotARecord{};
-  return *found;
+constexpr char FoldAZ(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string Text(const Json& line, const char* name) {
-  const Json& value = Member(line, name);
-  if (!value.is_string()) throw NotARecord{};
-  return value.get<std::string>();
+// Whole texts equal with A-Z folded; every other byte, a NUL too, is itself.
+bool SameFoldingAZ(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAZ(x) == FoldAZ(y); });
 }
 
-// A field that holds null where the plugin could not have its value.
-template <typename Value>
-std::optional<Value> Optional(const Json& line, const char* name) {
-  const Json& value = Member(line, name);
-  if (value.is_null()) return std::nullopt;
-  try {
-    return value.get<Value>();
-  } catch (const Json::exception&) {
-    throw NotARecord{};
-  }
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return EqualsIgnoringCase(Utf16(a), Utf16(b));
-}
-
-bool Matches(const AuditEntry& entry, const AuditQuery& query) {
-  const std::string& time = entry.record.time;
-  if (!query.since.empty() && time.compare(0, query.since.size(), query.since) < 0) return false;
-  if (!query.until.empty() && time.compare(0, query.until.size(), query.until) > 0) return false;
-  const bool filters_commands = !query.player.empty() || !query.command.empty() || query.kind;
-  if (entry.dropped) return !filters_commands;
-  const Tallyrook::AuditRecord& record = entry.record;
-  if (query.kind && record.kind != *query.kind) return false;
-  if (!query.command.empty() && !SameIgnoringCase(record.word, query.command)) return false;
-  if (!query.player.empty() && record.steam_id != query.player &&
-      !(record.steam_name && SameIgnoringCase(*record.steam_name, query.player))) {
-    return false;
-  }
-  return true;
+// The first day of `bound` (a day or a time); none without a bound.
+std::optional<std::int64_t> DayOfBound(const std::string& bound) {
+  if (bound.empty()) return std::nullopt;
+  return ParseDay(std::string_view(bound).substr(0, 10));
 }
 
 // One line of text: the time, the kind, who, the command as a JSON string (so that no command
 // can make two lines or hide where it ends), the channel.
 std::string TextLine(const AuditEntry& entry) {
-  const Tallyrook::AuditRecord& record = entry.record;
+  const AuditRecord& record = entry.record;
   if (entry.dropped) return record.time + "  records dropped: " + *entry.dropped;
   std::string who = "RCON";
-  if (Tallyrook::HasPlayer(record.kind)) {
+  if (HasPlayer(record.kind)) {
     who = record.steam_name ? Json(*record.steam_name).dump() : "(name unknown)";
     who += " (" + record.steam_id.value_or("Steam ID unknown") + ")";
     if (record.admin.value_or(false)) who += " admin";
   }
-  return record.time + "  " + Tallyrook::SchemaOf(record.kind)->name + "  " + who + "  " +
+  return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
          Json(record.command).dump() + "  #" + record.channel +
          (record.relayed ? "" : " (not relayed)");
 }
 
-// The matching commands as a session the replay reads, and each player's latest name, groups
-// and administrator bit as its players file.
-void WriteSession(const std::vector<std::pair<std::string, AuditEntry>>& entries,
-                  const AuditQuery& query, std::ostream& out, std::ostream& errors) {
-  std::ofstream session(fs::u8path(query.session_out), std::ios::binary);
-  if (!session) throw std::runtime_error("cannot write " + query.session_out);
-  Json players = Json::object();
-  std::size_t commands = 0;
-  for (const auto& [where, entry] : entries) {
-    if (entry.dropped) continue;
-    const Tallyrook::AuditRecord& record = entry.record;
-    Json event = {{Tallyrook::SchemaOf(record.kind)->name, record.command}};
-    if (Tallyrook::HasPlayer(record.kind)) {
-      if (!record.steam_id) {
-        errors << where << ": no Steam ID, so not in the session\n";
+// A matching line, kept until it is printed.
+struct Match {
+  std::string time;
+  std::string line;
+  std::string where;  // "FILE:LINE"
+};
+
+// The day files of one folder in the query's days, read in order, and the next ones as they
+// appear.
+class FolderRecords {
+ public:
+  FolderRecords(std::string folder, const AuditQuery& query, std::ostream& errors)
+      : folder_(std::move(folder)),
+        query_(query),
+        errors_(errors),
+        first_day_(DayOfBound(query.since)),
+        last_day_(DayOfBound(query.until)) {
+    ListNewFiles();
+  }
+
+  const std::string& Folder() const noexcept { return folder_; }
+
+  // The next matching line; none when there is nothing more to read for now. While following,
+  // the newest file's last line is read only once it is whole.
+  std::optional<Match> Next(bool following) {
+    for (;;) {
+      if (!lines_) {
+        if (next_ == files_.size() && following) ListNewFiles();
+        if (next_ == files_.size()) return std::nullopt;
+        Open(files_[next_++]);
         continue;
       }
+      const bool newest = next_ == files_.size();
+      const DayFileLines::Next got = lines_->Read(following && newest);
+      switch (got.kind) {
+        case DayFileLines::Kind::Line:
+        case DayFileLines::Kind::LastLine:
+          if (auto match = Matching(got)) return match;
+          break;
+        case DayFileLines::Kind::TooLong:
+          errors_ << Where(got.number) << ": longer than " << kMaxAuditLineBytes
+                  << " bytes, so not a record the plugin wrote; skipped unread\n";
+          break;
+        case DayFileLines::Kind::Failed:
+          errors_ << current_.u8string() << ": can't read on after line " << got.number << " ("
+                  << std::error_code(errno, std::generic_category()).message() << ")\n";
+          lines_.reset();
+          break;
+        case DayFileLines::Kind::End:
+          if (following && newest) {
+            ListNewFiles();  // a new day's file ends this one: its last line is then whole
+            if (next_ == files_.size()) return std::nullopt;
+          } else {
+            lines_.reset();
+          }
+          break;
+      }
+    }
+  }
+
+ private:
+  std::string Where(std::uint64_t number) const {
+    return current_.u8string() + ":" + std::to_string(number);
+  }
+
+  std::optional<Match> Matching(const DayFileLines::Next& got) {
+    std::optional<AuditLineFields> fields = ScanAuditLine(got.text);
+    std::optional<AuditEntry> entry;
+    if (!fields) {
+      entry = ReadAuditLine(got.text);
+      if (!entry) {
+        errors_ << Where(got.number) << ": not a record, skipped"
+                << (got.kind == DayFileLines::Kind::LastLine
+                        ? " (the last line, cut short: the server stopped while writing it)"
+                        : "")
+                << "\n";
+        return std::nullopt;
+      }
+      fields = FieldsOf(*entry);
+    }
+    if (!MatchesQuery(*fields, query_)) return std::nullopt;
+    return Match{std::string(fields->time), std::string(got.text), Where(got.number)};
+  }
+
+  // Adds the day files in the query's days named after those already listed, oldest first.
+  void ListNewFiles() {
+    std::error_code error;
+    std::vector<std::pair<std::int64_t, fs::path>> found;
+    for (fs::directory_iterator entry(fs::u8path(folder_), error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::optional<std::int64_t> day = DayFileDay(entry->path());
+      if (!day || (listed_until_ && *day <= *listed_until_)) continue;
+      if ((first_day_ && *day < *first_day_) || (last_day_ && *day > *last_day_)) continue;
+      found.emplace_back(*day, entry->path());
+    }
+    if (error) throw std::runtime_error("cannot read the folder " + folder_ + ": " + error.message());
+    std::sort(found.begin(), found.end());
+    for (auto& [day, path] : found) {
+      files_.push_back(std::move(path));
+      listed_until_ = day;
+    }
+  }
+
+  // Opens a day file, or names why it is passed over: only a regular file is ever opened, so
+  // that a FIFO or a device cannot hang or feed the reading.
+  void Open(const fs::path& file) {
+    current_ = file;
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    std::string problem;
+    if (error) {
+      problem = "can't open (" + error.message() + ")";
+    } else if (!fs::is_regular_file(status)) {
+      problem = "not a regular file";
+    } else if (std::FILE* opened = Platform::OpenRegularToRead(file)) {
+      lines_ = std::make_unique<DayFileLines>(opened);
+      return;
+    } else {
+      problem = errno == EINVAL ? "not a regular file"
+                                : "can't open (" +
+                                      std::error_code(errno, std::generic_category()).message() +
+                                      ")";
+    }
+    errors_ << file.u8string() << ": " << problem << ", skipped\n";
+  }
+
+  const std::string folder_;
+  const AuditQuery& query_;
+  std::ostream& errors_;
+  const std::optional<std::int64_t> first_day_;
+  const std::optional<std::int64_t> last_day_;
+  std::vector<fs::path> files_;
+  std::size_t next_ = 0;
+  std::optional<std::int64_t> listed_until_;
+  fs::path current_;
+  std::unique_ptr<DayFileLines> lines_;
+};
+
+// The matching commands as a session the replay reads, written as they come, and each player's
+// latest name, groups and administrator bit as its players file, written at the end: only the
+// players stay in memory.
+class SessionExport {
+ public:
+  explicit SessionExport(const AuditQuery& query)
+      : query_(query), session_(fs::u8path(query.session_out), std::ios::binary) {
+    if (!session_) throw std::runtime_error("cannot write " + query.session_out);
+  }
+
+  void Add(const AuditEntry& entry, const std::string& where, std::ostream& errors) {
+    if (entry.dropped) return;
+    const AuditRecord& record = entry.record;
+    Json event = {{SchemaOf(record.kind)->name, record.command}};
+    if (HasPlayer(record.kind)) {
+      if (!record.steam_id) {
+        errors << where << ": no Steam ID, so not in the session\n";
+        return;
+      }
       event["player"] = *record.steam_id;
-      Json& player = players[*record.steam_id];
+      Json& player = players_[*record.steam_id];
       if (player.is_null()) player = {{"name", ""}, {"groups", Json::array()}, {"admin", false}};
       if (record.steam_name) player["name"] = *record.steam_name;
       if (record.groups) player["groups"] = *record.groups;
       if (record.admin) player["admin"] = *record.admin;
     }
-    session << event.dump() << "\n";
-    ++commands;
+    session_ << event.dump() << "\n";
+    ++commands_;
   }
-  std::ofstream players_file(fs::u8path(query.players_out), std::ios::binary);
-  if (!players_file) throw std::runtime_error("cannot write " + query.players_out);
-  players_file << players.dump(2) << "\n";
-  out << "wrote " << commands << " commands to " << query.session_out << " and " << players.size()
-      << " players to " << query.players_out << "\n";
-}
+
+  void Finish(std::ostream& out) {
+    std::ofstream players_file(fs::u8path(query_.players_out), std::ios::binary);
+    if (!players_file) throw std::runtime_error("cannot write " + query_.players_out);
+    players_file << players_.dump(2) << "\n";
+    out << "wrote " << commands_ << " commands to " << query_.session_out << " and "
+        << players_.size() << " players to " << query_.players_out << "\n";
+  }
+
+ private:
+  const AuditQuery& query_;
+  std::ofstream session_;
+  Json players_ = Json::object();
+  std::size_t commands_ = 0;
+};
 
 }  // namespace
-
-std::optional<AuditEntry> ReadAuditLine(const std::string& line) {
-  try {
-    const Json parsed = Json::parse(line);
-    if (!parsed.is_object()) return std::nullopt;
-    AuditEntry entry;
-    Tallyrook::AuditRecord& record = entry.record;
-    record.time = Text(parsed, field::kTime);
-    if (parsed.contains(field::kDropped)) {
-      entry.dropped = Text(parsed, field::kDropped);
-      return entry;
-    }
-    const Tallyrook::KindSchema* kind = Tallyrook::SchemaNamed(Text(parsed, field::kKind));
-    if (kind == nullptr) return std::nullopt;
-    record.kind = kind->kind;
-    if (Tallyrook::HasPlayer(record.kind)) {
-      record.steam_id = Optional<std::string>(parsed, field::kSteamId);
-      record.steam_name = Optional<std::string>(parsed, field::kSteamName);
-      record.groups = Optional<std::vector<std::string>>(parsed, field::kGroups);
-    }
-    if (Tallyrook::HasAdmin(record.kind)) record.admin = Optional<bool>(parsed, field::kAdmin);
-    record.command = Text(parsed, field::kCommand);
-    record.word = Text(parsed, field::kWord);
-    record.group = Text(parsed, field::kGroup);
-    record.channel = Text(parsed, field::kChannel);
-    const Json& relayed = Member(parsed, field::kRelayed);
-    if (!relayed.is_boolean()) return std::nullopt;
-    record.relayed = relayed.get<bool>();
-    return entry;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  } catch (const NotARecord&) {
-    return std::nullopt;
-  }
-}
 
 std::optional<std::string> AuditTimeBound(const std::string& text) {
   std::string bound = text;
   if (!bound.empty() && bound.back() == 'Z') bound.pop_back();
-  // The digits and separators of "YYYY-MM-DDTHH:MM:SS.mmm", any whole part of it from the day on.
-  static const std::string kForm = "0000-00-00T00:00:00.000";
-  const bool whole_part = bound.size() == 10 || bound.size() == 16 || bound.size() == 19 ||
-                          bound.size() == kForm.size();
-  if (!whole_part || !Tallyrook::ParseDay(bound.substr(0, 10))) return std::nullopt;
-  for (std::size_t i = 0; i < bound.size(); ++i) {
-    const bool digit = bound[i] >= '0' && bound[i] <= '9';
-    if (kForm[i] == '0' ? !digit : bound[i] != kForm[i]) return std::nullopt;
-  }
+  if (!IsRealTimePart(bound)) return std::nullopt;
   return bound;
 }
 
-void ShowAudit(const std::string& folder, const AuditQuery& query, std::ostream& out,
-               std::ostream& errors) {
-  std::error_code error;
-  std::vector<fs::path> files;
-  for (fs::directory_iterator entry(fs::u8path(folder), error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (Tallyrook::DayFileDay(entry->path())) files.push_back(entry->path());
+bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) noexcept {
+  const std::string_view time = fields.time;
+  if (!query.since.empty() && time.substr(0, query.since.size()) < query.since) return false;
+  if (!query.until.empty() && time.substr(0, query.until.size()) > query.until) return false;
+  const bool filters_commands = !query.player.empty() || !query.command.empty() || query.kind;
+  if (fields.dropped) return !filters_commands;
+  if (query.kind && fields.kind != *query.kind) return false;
+  if (!query.command.empty() && !SameFoldingAZ(fields.word, query.command)) return false;
+  if (!query.player.empty() && fields.steam_id != std::string_view(query.player) &&
+      !(fields.steam_name && SameFoldingAZ(*fields.steam_name, query.player))) {
+    return false;
   }
-  if (error) throw std::runtime_error("cannot read the folder " + folder + ": " + error.message());
-  std::sort(files.begin(), files.end());  // day names sort as their days
+  return true;
+}
 
-  std::vector<std::pair<std::string, AuditEntry>> matching;
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::size_t number = 0;
-    for (std::string line; std::getline(in, line);) {
-      const std::string where = file.u8string() + ":" + std::to_string(++number);
-      const std::optional<AuditEntry> entry = ReadAuditLine(line);
-      if (!entry) {
-        errors << where << ": not a record, skipped"
-               << (in.eof() ? " (the last line, cut short: the server stopped while writing it)"
-                            : "")
-               << "\n";
-        continue;
-      }
-      if (!Matches(*entry, query)) continue;
-      if (!query.session_out.empty()) {
-        matching.emplace_back(where, *entry);
-      } else {
-        out << (query.jsonl ? line : TextLine(*entry)) << "\n";
-      }
+void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query, std::ostream& out,
+               std::ostream& errors, const WaitForRecords& wait) {
+  std::vector<FolderRecords> sources;
+  sources.reserve(folders.size());
+  for (const std::string& folder : folders) sources.emplace_back(folder, query, errors);
+  std::optional<SessionExport> session;
+  if (!query.session_out.empty()) session.emplace(query);
+
+  const bool following = static_cast<bool>(wait);
+  std::vector<std::optional<Match>> heads(sources.size());
+  for (;;) {
+    std::optional<std::size_t> oldest;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (!heads[i]) heads[i] = sources[i].Next(following);
+      if (heads[i] && (!oldest || heads[i]->time < heads[*oldest]->time)) oldest = i;
+    }
+    if (!oldest) {
+      out.flush();
+      if (following && wait()) continue;
+      break;
+    }
+    const Match match = std::move(*heads[*oldest]);
+    heads[*oldest].reset();
+    if (query.jsonl && !session) {
+      out << match.line << "\n";
+      continue;
+    }
+    const std::optional<AuditEntry> entry = ReadAuditLine(match.line);
+    if (!entry) continue;  // none: the scan takes only lines the parse takes
+    if (session) {
+      session->Add(*entry, match.where, errors);
+    } else {
+      if (sources.size() > 1) out << sources[*oldest].Folder() << "  ";
+      out << TextLine(*entry) << "\n";
     }
   }
-  if (!query.session_out.empty()) WriteSession(matching, query, out, errors);
+  if (session) session->Finish(out);
 }
 
 }  // namespace Tallyrook

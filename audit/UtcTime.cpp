@@ -85,6 +85,24 @@ std::optional<std::int64_t> ParseDay(std::string_view text) noexcept {
   return days;
 }
 
+bool IsRealTimePart(std::string_view text) noexcept {
+  static constexpr std::string_view kForm = "0000-00-00T00:00:00.000";
+  const std::size_t size = text.size();
+  if (size != 10 && size != 16 && size != 19 && size != kForm.size()) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return false;
+  }
+  const auto two = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  if (size >= 16 && (two(11) > 23 || two(14) > 59)) return false;
+  if (size >= 19 && two(17) > 59) return false;
+  return ParseDay(text.substr(0, 10)).has_value();
+}
+
+bool IsRecordTime(std::string_view text) noexcept {
+  return text.size() == 24 && text.back() == 'Z' && IsRealTimePart(text.substr(0, 23));
+}
+
 std::int64_t SystemMilliseconds() noexcept {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())

@@ -25,6 +25,12 @@ std::string IsoTime(std::int64_t unix_milliseconds);
 // The day that "YYYY-MM-DD" names; none for any other text or a date that does not exist.
 std::optional<std::int64_t> ParseDay(std::string_view text) noexcept;
 
+// Whether `text` is a whole leading part of "YYYY-MM-DDTHH:MM:SS.mmm" (a day, or a time to the
+// minute, second or millisecond) that names a real day and time.
+bool IsRealTimePart(std::string_view text) noexcept;
+// Whether `text` is a time as records are stamped: "YYYY-MM-DDTHH:MM:SS.mmmZ", real.
+bool IsRecordTime(std::string_view text) noexcept;
+
 // The system clock, in milliseconds since 1970-01-01T00:00:00Z.
 std::int64_t SystemMilliseconds() noexcept;
 

@@ -238,10 +238,23 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
   const std::string dropped = Tallyrook::DroppedLine("2026-12-12T23:00:00.000Z");
   const fs::path folder = directory_ / "audit";
   fs::create_directories(folder);
-  std::ofstream(folder / "2026-12-11.jsonl", std::ios::binary) << chat << "not a record\n";
+  // Lines that look like records but are not: a time that is no real time, a value of the
+  // wrong type; and a name holding a NUL, which is another player's.
+  const std::string not_records =
+      "{\"time\":\"zzzz\",\"kind\":\"rcon\",\"command\":\"a\",\"word\":\"a\",\"group\":\"g\","
+      "\"channel\":\"c\",\"relayed\":true}\n" +
+      AuditLine("2026-12-11T24:00:00.000Z", CommandKind::Rcon, nullptr, nullptr, "a", "a", true) +
+      "{\"time\":\"2026-12-11T10:00:00.000Z\",\"kind\":\"rcon\",\"command\":\"a\",\"word\":7,"
+      "\"group\":\"g\",\"channel\":\"c\",\"relayed\":true}\n";
+  std::string other_ada =
+      AuditLine("2026-12-11T23:59:59.999Z", CommandKind::Chat, "3", "Ada|Evil", "/tp", "/tp", true);
+  other_ada.replace(other_ada.find('|'), 1, "\\u0000");
+  std::ofstream(folder / "2026-12-11.jsonl", std::ios::binary) << chat << "not a record\n"
+                                                               << not_records;
   std::ofstream(folder / "2026-12-12.jsonl", std::ios::binary)
       << console << rcon << dropped << "{\"time\":\"2026-12-12T23:0";
   std::ofstream(folder / "notes.txt", std::ios::binary) << "{}\n";
+  std::ofstream(folder / "2000-01x01.jsonl", std::ios::binary) << "{}\n";  // no day's name
   const std::string chat_text =
       "2026-12-11T23:59:59.999Z  chat  \"Ada\" (1)  \"/tp \\\"home\\\"\\nnow\"  #log\n";
   const std::string console_text =
@@ -250,35 +263,54 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
   const std::string rcon_text = "2026-12-12T18:03:07.250Z  rcon  RCON  \"SaveWorld\"  #log\n";
   const std::string dropped_text =
       "2026-12-12T23:00:00.000Z  records dropped: MaxMegabytesPerDay reached\n";
+  std::string first_day_errors;
+  for (int line = 2; line <= 5; ++line) {
+    first_day_errors += (folder / "2026-12-11.jsonl").string() + ":" + std::to_string(line) +
+                        ": not a record, skipped\n";
+  }
+  const std::string second_day_errors = (folder / "2026-12-12.jsonl").string() +
+                                        ":4: not a record, skipped (the last line, cut short: "
+                                        "the server stopped while writing it)\n";
+  const std::string both_days_errors = first_day_errors + second_day_errors;
+  const fs::path session = directory_ / "session.jsonl";
+  const fs::path players = directory_ / "players.json";
   struct Case {
     std::string options;
     std::string out;
+    std::string err;  // the day files out of the range of days are not read
   };
   const Case cases[] = {
-      {"", chat_text + console_text + rcon_text + dropped_text},
-      {"--format jsonl", chat + console + rcon + dropped},
-      {"--kind console", console_text},
-      {"--player ADA", chat_text},
-      {"--player 2", console_text},
-      {"--command giveitem", console_text},
-      {"--command cheat", ""},  // the prefix is not the command's name
-      {"--since 2026-12-12", console_text + rcon_text + dropped_text},
-      {"--until 2026-12-12T08:00", chat_text + console_text},
-      {"--since 2026-12-12T18:03:07.250Z --until 2026-12-12T18:03:07.250", rcon_text},
-      {"--since 2026-12-13", ""},
+      {"", chat_text + console_text + rcon_text + dropped_text, both_days_errors},
+      {"--format jsonl", chat + console + rcon + dropped, both_days_errors},
+      {"--kind console", console_text, both_days_errors},
+      {"--player ADA", chat_text, both_days_errors},
+      {"--player 2", console_text, both_days_errors},
+      {"--command giveitem", console_text, both_days_errors},
+      {"--command cheat", "", both_days_errors},  // the prefix is not the command's name
+      {"--since 2026-12-12", console_text + rcon_text + dropped_text, second_day_errors},
+      {"--until 2026-12-12T08:00", chat_text + console_text, both_days_errors},
+      {"--since 2026-12-12T18:03:07.250Z --until 2026-12-12T18:03:07.250", rcon_text,
+       second_day_errors},
+      {"--until 2026-12-11", chat_text, first_day_errors},
+      {"--since 2026-12-13", "", ""},
+      // The line that ends a full day is no command without a Steam ID.
+      {"--session \"" + session.string() + "\" --players \"" + players.string() + "\"",
+       "wrote 3 commands to " + session.string() + " and 2 players to " + players.string() + "\n",
+       both_days_errors},
   };
   for (const Case& c : cases) {
     const Outcome run = Admin("audit \"" + folder.string() + "\" " + c.options);
     EXPECT_EQ(run.status, 0) << c.options;
     EXPECT_EQ(run.out, c.out) << c.options;
-    EXPECT_EQ(run.err, (folder / "2026-12-11.jsonl").string() + ":2: not a record, skipped\n" +
-                           (folder / "2026-12-12.jsonl").string() +
-                           ":4: not a record, skipped (the last line, cut short: the server "
-                           "stopped while writing it)\n")
-        << c.options;
+    EXPECT_EQ(run.err, c.err) << c.options;
   }
-  for (const char* usage : {"--since 2026-02-30", "--until 2026-12-12T8:00", "--kind boss",
-                            "--session x.jsonl", "--format csv", "--player"}) {
+  std::ofstream(folder / "2026-12-11.jsonl", std::ios::binary | std::ios::app) << other_ada;
+  EXPECT_EQ(Admin("audit \"" + folder.string() + "\" --player ada").out, chat_text);
+  for (const char* usage :
+       {"--since 2026-02-30", "--until 2026-12-12T8:00", "--since 2026-12-02T99:99",
+        "--until 2026-12-02T20:15:99.999", "--until 2026-12-02T24:00", "--since 2026-12-02T20",
+        "--kind boss", "--session x.jsonl", "--format csv", "--player",
+        "--follow --session x.jsonl --players y.json"}) {
     const Outcome run = Admin("audit \"" + folder.string() + "\" " + usage);
     EXPECT_EQ(run.status, 2) << usage;
     EXPECT_EQ(run.out, "") << usage;

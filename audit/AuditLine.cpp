@@ -1,0 +1,266 @@
+#include "AuditLine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+#include "JsonBytes.h"
+#include "UtcTime.h"
+
+namespace Tallyrook {
+
+namespace {
+
+namespace field = AuditField;
+using Json = nlohmann::json;
+
+struct NotARecord {};
+
+const Json& Member(const Json& line, const char* name) {
+  const auto found = line.find(name);
+  if (found == line.end()) throw NotARecord{};
+  return *found;
+}
+
+std::string Text(const Json& line, const char* name) {
+  const Json& value = Member(line, name);
+  if (!value.is_string()) throw NotARecord{};
+  return value.get<std::string>();
+}
+
+// A field that holds null where the plugin could not have its value.
+template <typename Value>
+std::optional<Value> Optional(const Json& line, const char* name) {
+  const Json& value = Member(line, name);
+  if (value.is_null()) return std::nullopt;
+  try {
+    return value.get<Value>();
+  } catch (const Json::exception&) {
+    throw NotARecord{};
+  }
+}
+
+std::string Time(const Json& line) {
+  std::string time = Text(line, field::kTime);
+  if (!IsRecordTime(time)) throw NotARecord{};
+  return time;
+}
+
+// The length of the UTF-8 sequence that starts at `at` (a byte of 0x80 or more), as JSON takes
+// it: no overlong form, no surrogate, nothing above U+10FFFF; 0 when it is none of those.
+std::size_t Utf8Sequence(const unsigned char* at, const unsigned char* end) noexcept {
+  const auto continues = [&](std::size_t i, unsigned char low, unsigned char high) {
+    return at + i < end && at[i] >= low && at[i] <= high;
+  };
+  const unsigned char lead = at[0];
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4
+                                                                                            : 0;
+  }
+  return 0;
+}
+
+// Reads a line left to right, taking only what the plugin's writer writes.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view line) noexcept
+      : at_(reinterpret_cast<const unsigned char*>(line.data())), end_(at_ + line.size()) {}
+
+  bool AtEnd() const noexcept { return at_ == end_; }
+
+  bool Literal(std::string_view text) noexcept {
+    if (static_cast<std::size_t>(end_ - at_) < text.size() ||
+        std::memcmp(at_, text.data(), text.size()) != 0) {
+      return false;
+    }
+    at_ += text.size();
+    return true;
+  }
+
+  // A JSON string of valid UTF-8 with only the writer's escapes (\", \\ and \u00XX for a
+  // control); `escaped` tells whether it held one.
+  bool String(std::string_view& text, bool& escaped) noexcept {
+    escaped = false;
+    if (!Literal("\"")) return false;
+    const unsigned char* const start = at_;
+    for (;;) {
+      std::uint64_t block;
+      while (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof block)) {
+        std::memcpy(&block, at_, sizeof block);
+        if (NeedsEscape(block) || HasNonAscii(block)) break;
+        at_ += sizeof block;
+      }
+      if (at_ == end_) return false;
+      const unsigned char byte = *at_;
+      if (byte == '"') {
+        text = std::string_view(reinterpret_cast<const char*>(start),
+                                static_cast<std::size_t>(at_ - start));
+        ++at_;
+        return true;
+      }
+      if (byte == '\\') {
+        if (!Escape()) return false;
+        escaped = true;
+      } else if (byte >= 0x80) {
+        const std::size_t length = Utf8Sequence(at_, end_);
+        if (length == 0) return false;
+        at_ += length;
+      } else if (byte < 0x20) {
+        return false;
+      } else {
+        ++at_;
+      }
+    }
+  }
+
+  bool StringOrNull(std::optional<std::string_view>& text, bool& escaped) noexcept {
+    escaped = false;
+    if (Literal("null")) {
+      text.reset();
+      return true;
+    }
+    std::string_view value;
+    if (!String(value, escaped)) return false;
+    text = value;
+    return true;
+  }
+
+  bool Boolean(bool null_too) noexcept {
+    return Literal("true") || Literal("false") || (null_too && Literal("null"));
+  }
+
+  // null, or a list of strings.
+  bool Groups() noexcept {
+    if (Literal("null")) return true;
+    if (!Literal("[")) return false;
+    if (Literal("]")) return true;
+    do {
+      std::string_view group;
+      bool escaped;
+      if (!String(group, escaped)) return false;
+    } while (Literal(","));
+    return Literal("]");
+  }
+
+ private:
+  bool Escape() noexcept {
+    if (Literal("\\\"") || Literal("\\\\")) return true;
+    if (end_ - at_ < 6 || std::memcmp(at_, "\\u00", 4) != 0) return false;
+    const unsigned char high = at_[4];
+    const unsigned char low = at_[5];
+    if ((high != '0' && high != '1') || !((low >= '0' && low <= '9') || (low >= 'a' && low <= 'f'))) {
+      return false;
+    }
+    at_ += 6;
+    return true;
+  }
+
+  const unsigned char* at_;
+  const unsigned char* const end_;
+};
+
+}  // namespace
+
+std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
+  try {
+    const Json parsed = Json::parse(line);
+    if (!parsed.is_object()) return std::nullopt;
+    AuditEntry entry;
+    AuditRecord& record = entry.record;
+    record.time = Time(parsed);
+    if (parsed.contains(field::kDropped)) {
+      entry.dropped = Text(parsed, field::kDropped);
+      return entry;
+    }
+    const KindSchema* kind = SchemaNamed(Text(parsed, field::kKind));
+    if (kind == nullptr) return std::nullopt;
+    record.kind = kind->kind;
+    if (HasPlayer(record.kind)) {
+      record.steam_id = Optional<std::string>(parsed, field::kSteamId);
+      record.steam_name = Optional<std::string>(parsed, field::kSteamName);
+      record.groups = Optional<std::vector<std::string>>(parsed, field::kGroups);
+    }
+    if (HasAdmin(record.kind)) record.admin = Optional<bool>(parsed, field::kAdmin);
+    record.command = Text(parsed, field::kCommand);
+    record.word = Text(parsed, field::kWord);
+    record.group = Text(parsed, field::kGroup);
+    record.channel = Text(parsed, field::kChannel);
+    const Json& relayed = Member(parsed, field::kRelayed);
+    if (!relayed.is_boolean()) return std::nullopt;
+    record.relayed = relayed.get<bool>();
+    return entry;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  } catch (const NotARecord&) {
+    return std::nullopt;
+  }
+}
+
+bool AuditLineFields::operator==(const AuditLineFields& other) const noexcept {
+  return time == other.time && dropped == other.dropped &&
+         (dropped || (kind == other.kind && steam_id == other.steam_id &&
+                      steam_name == other.steam_name && word == other.word));
+}
+
+AuditLineFields FieldsOf(const AuditEntry& entry) noexcept {
+  AuditLineFields fields;
+  fields.time = entry.record.time;
+  fields.dropped = entry.dropped.has_value();
+  fields.kind = entry.record.kind;
+  if (entry.record.steam_id) fields.steam_id = *entry.record.steam_id;
+  if (entry.record.steam_name) fields.steam_name = *entry.record.steam_name;
+  fields.word = entry.record.word;
+  return fields;
+}
+
+std::optional<AuditLineFields> ScanAuditLine(std::string_view line) noexcept {
+  Scanner scan(line);
+  AuditLineFields fields;
+  bool escaped = false;
+  std::string_view text;
+  const auto name = [&scan](const char* key) {
+    return scan.Literal(",\"") && scan.Literal(key) && scan.Literal("\":");
+  };
+  if (!scan.Literal("{\"time\":") || !scan.String(fields.time, escaped) ||
+      !IsRecordTime(fields.time)) {
+    return std::nullopt;
+  }
+  if (name(field::kDropped)) {
+    fields.dropped = true;
+    if (!scan.String(text, escaped) || !scan.Literal("}") || !scan.AtEnd()) return std::nullopt;
+    return fields;
+  }
+  if (!name(field::kKind) || !scan.String(text, escaped)) return std::nullopt;
+  const KindSchema* kind = nullptr;
+  for (const KindSchema& schema : kKinds) {
+    if (text == schema.name) kind = &schema;
+  }
+  if (kind == nullptr) return std::nullopt;
+  fields.kind = kind->kind;
+  if (HasPlayer(fields.kind)) {
+    bool name_escaped = false;
+    if (!name(field::kSteamId) || !scan.StringOrNull(fields.steam_id, escaped) ||
+        !name(field::kSteamName) || !scan.StringOrNull(fields.steam_name, name_escaped) ||
+        escaped || name_escaped || !name(field::kGroups) || !scan.Groups()) {
+      return std::nullopt;
+    }
+  }
+  if (HasAdmin(fields.kind) && (!name(field::kAdmin) || !scan.Boolean(true))) return std::nullopt;
+  if (!name(field::kCommand) || !scan.String(text, escaped) || !name(field::kWord) ||
+      !scan.String(fields.word, escaped) || escaped || !name(field::kGroup) ||
+      !scan.String(text, escaped) || !name(field::kChannel) || !scan.String(text, escaped) ||
+      !name(field::kRelayed) || !scan.Boolean(false) || !scan.Literal("}") || !scan.AtEnd()) {
+    return std::nullopt;
+  }
+  return fields;
+}
+
+}  // namespace Tallyrook

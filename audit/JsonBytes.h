@@ -1,0 +1,28 @@
+// Byte tests for the JSON strings of audit lines, eight bytes at a time: the writer uses them to
+// pass over what needs no escape, the reader to pass over what needs no checking.
+#pragma once
+
+#include <cstdint>
+
+namespace Tallyrook {
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// A byte of 0x80 or more: the start or the rest of a UTF-8 sequence.
+constexpr bool HasNonAscii(std::uint64_t bytes) noexcept {
+  return (bytes & kHighBits) != 0;
+}
+
+// Whether any of eight bytes is a C0 control, a quote or a backslash: a byte below 0x20 borrows
+// in the subtraction, and the other two are zero bytes once XORed with their value.
+constexpr bool NeedsEscape(std::uint64_t bytes) noexcept {
+  const auto zero_byte = [](std::uint64_t v) { return (v - kEachByte) & ~v & kHighBits; };
+  return (((bytes - 0x20 * kEachByte) & ~bytes & kHighBits) |
+          zero_byte(bytes ^ ('"' * kEachByte)) | zero_byte(bytes ^ ('\\' * kEachByte))) != 0;
+}
+
+static_assert(!NeedsEscape(0x7E7D2128FFC3617Au) && NeedsEscape(0x6161611F61616161u) &&
+              NeedsEscape(0x2261616161616161u) && NeedsEscape(0x616161616161615Cu));
+
+}  // namespace Tallyrook
