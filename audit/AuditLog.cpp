@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "DayFileLines.h"
 #include "Platform.h"
 
 namespace Tallyrook {
@@ -19,6 +20,17 @@ std::uint64_t BytesOf(std::int64_t megabytes) noexcept {
   constexpr std::uint64_t kMegabyte = 1024 * 1024;
   const auto count = static_cast<std::uint64_t>(megabytes);
   return count > UINT64_MAX / kMegabyte ? UINT64_MAX : count * kMegabyte;
+}
+
+// A text of a record whose line would be longer than the reader takes, cut at a character and
+// followed by how much was cut: escaped as a whole, the player's texts kept still fit.
+void CutToFit(std::string& text) {
+  std::size_t keep = kMaxAuditLineBytes / 32;
+  if (text.size() <= keep) return;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  const std::size_t cut = text.size() - keep;
+  text.resize(keep);
+  text += "\xE2\x80\xA6 [" + std::to_string(cut) + " more bytes not recorded]";
 }
 
 std::string SystemReason() {
@@ -67,6 +79,13 @@ void AuditLog::Write(AuditRecord& record) noexcept {
       line_ += DroppedLine(record.time);
     } else {
       AppendAuditLine(record, line_);
+      if (line_.size() > kMaxAuditLineBytes) {
+        CutToFit(record.command);
+        CutToFit(record.word);
+        if (record.steam_name) CutToFit(*record.steam_name);
+        line_.assign(ends_mid_line_ ? "\n" : "");
+        AppendAuditLine(record, line_);
+      }
     }
     dropped_ = Append(line_, now) && full;
   } catch (...) {

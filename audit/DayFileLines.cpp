@@ -29,6 +29,7 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come) {
         passing_over_ = false;  // the end of the line named already
         continue;
       }
+      if (line.size() > kMaxAuditLineBytes) return {Kind::TooLong, {}, ++number_};
       return {Kind::Line, line, ++number_};
     }
     if (passing_over_) {

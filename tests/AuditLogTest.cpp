@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "AuditLog.h"
+#include "DayFileLines.h"
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
 
@@ -185,6 +186,14 @@ TEST_F(AuditLogTest, HostileTextStaysOneLineThatParsesBackToTheCommand) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(nlohmann::json::parse(lines[i])["command"], i == 0 ? expected : expected.substr(5));
   }
+  // A command whose line would pass what the reader takes is cut, saying how much.
+  game.ReceiveRconPacket(2, std::basic_string<FChar>(200'000, FChar{1}));
+  server_->relay()->TakeDeliveries();
+  const std::vector<std::string> all = DayFileLines(AuditFolder());
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_LE(all[3].size(), Tallyrook::kMaxAuditLineBytes);
+  EXPECT_EQ(nlohmann::json::parse(all[3])["command"],
+            std::string(32'768, '\x01') + "\xE2\x80\xA6 [167232 more bytes not recorded]");
 }
 
 TEST_F(AuditLogTest, AFailingSiblingCostsTheReportButTheRecordKeepsWhatCouldBeHad) {
@@ -307,7 +316,8 @@ TEST_F(AuditLogTest, AReloadedPluginAppendsToTheDaysFile) {
 TEST_F(AuditLogTest, KeepDaysDeletesOnlyTheDayFilesOlderThanThat) {
   fs::create_directories(AuditFolder() / "2000-01-02.jsonl");  // a folder, not a day file
   std::vector<std::string> kept = {"2000-01-02.jsonl",     "2000-02-30.jsonl", "2000-1-01.jsonl",
-                                   "2000-01-01.jsonl.bak", "2999-01-01.jsonl", "notes.txt"};
+                                   "2000-01-01.jsonl.bak", "2999-01-01.jsonl", "notes.txt",
+                                   "2000-01x01.jsonl"};
   for (const std::string& name : kept) std::ofstream(AuditFolder() / name) << "{}\n";
   for (const char* name : {"2000-01-01.jsonl", "2020-02-29.jsonl"}) {
     std::ofstream(AuditFolder() / name) << "{}\n";
@@ -366,6 +376,8 @@ TEST(AuditFileTest, DaysChangeAtUtcMidnightAndFailuresAreWarnedAtMostHourly) {
   Tallyrook::AuditRecord record;
   record.command = "a";
   log->Write(record);
+  test_clock = midnight + 45'296'789;  // 12:34:56.789: every field of the time its own
+  log->Write(record);
   test_clock = midnight + Tallyrook::kMillisecondsPerDay - 1;
   log->Write(record);
   test_clock = midnight + Tallyrook::kMillisecondsPerDay;
@@ -374,22 +386,39 @@ TEST(AuditFileTest, DaysChangeAtUtcMidnightAndFailuresAreWarnedAtMostHourly) {
   const std::string first = FileText(folder / "2026-03-01.jsonl");
   EXPECT_EQ(first.substr(0, 26), "{\"time\":\"2026-03-01T00:0\n{");
   EXPECT_NE(first.find("\"time\":\"2026-03-01T00:00:00.005Z\""), std::string::npos);
+  EXPECT_NE(first.find("\"time\":\"2026-03-01T12:34:56.789Z\""), std::string::npos);
   EXPECT_NE(first.find("\"time\":\"2026-03-01T23:59:59.999Z\""), std::string::npos);
   EXPECT_EQ(FileText(folder / "2026-03-02.jsonl").substr(0, 35),
             "{\"time\":\"2026-03-02T00:00:00.000Z\",");
-  EXPECT_EQ(DayFileLines(folder).size(), 4u);
+  EXPECT_EQ(DayFileLines(folder).size(), 5u);
 
   // A file where the next day's file should be: each write fails, warned once an hour.
+  const std::int64_t third_day = midnight + 2 * Tallyrook::kMillisecondsPerDay;
   fs::create_directories(folder / "2026-03-03.jsonl");
-  for (const std::int64_t later : {0, 1, 3'599'999, 3'600'000, 3'600'001}) {
-    test_clock = midnight + 2 * Tallyrook::kMillisecondsPerDay + later;
+  for (const auto& [later, warned] :
+       {std::pair{0, 1}, std::pair{1, 1}, std::pair{360'000, 1}, std::pair{3'599'999, 1},
+        std::pair{3'600'000, 2}, std::pair{3'600'001, 2}}) {
+    test_clock = third_day + later;
     log->Write(record);
+    EXPECT_EQ(warnings.size(), static_cast<std::size_t>(warned)) << later;
   }
-  ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0].rfind(
                 "Audit log: can't open " + (folder / "2026-03-03.jsonl").string() + ": ", 0),
             0u)
       << warnings[0];
+  // Once the file can be opened again, the records are kept again.
+  fs::remove(folder / "2026-03-03.jsonl");
+  log->Write(record);
+  EXPECT_EQ(
+      FileText(folder / "2026-03-03.jsonl").rfind("{\"time\":\"2026-03-03T01:00:00.001Z\"", 0), 0u);
+
+  // A day's file that has reached its size exactly takes the dropped line, and no record more.
+  const std::string filled = std::string((std::size_t{1} << 20) - 1, 'x') + "\n";
+  std::ofstream(folder / "2026-03-04.jsonl", std::ios::binary) << filled;
+  test_clock = third_day + Tallyrook::kMillisecondsPerDay;
+  log->Write(record);
+  EXPECT_TRUE(FileText(folder / "2026-03-04.jsonl") ==
+              filled + Tallyrook::DroppedLine("2026-03-04T00:00:00.000Z"));
   log.reset();
   fs::remove_all(folder);
 }
