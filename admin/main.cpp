@@ -125,7 +125,8 @@ int Audit(const std::vector<std::string>& words) {
     if (!time) {
       throw UsageError(std::string("audit: ") + name +
                        " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, "
-                       "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " + *value);
+                       "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " +
+                       *value);
     }
     *bound = *time;
   }
@@ -177,6 +178,8 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The standard streams buffer on their own: an audit search writes many lines.
+  std::ios::sync_with_stdio(false);
   try {
     Platform::WriteBytesAsUtf8();
     return Run(Platform::ProgramArguments(argc, argv));

@@ -62,8 +62,7 @@ std::size_t Utf8Sequence(const unsigned char* at, const unsigned char* end) noex
   if (lead >= 0xF0 && lead <= 0xF4) {
     const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
     const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4
-                                                                                            : 0;
+    return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
   }
   return 0;
 }
@@ -72,16 +71,20 @@ std::size_t Utf8Sequence(const unsigned char* at, const unsigned char* end) noex
 class Scanner {
  public:
   explicit Scanner(std::string_view line) noexcept
-      : at_(reinterpret_cast<const unsigned char*>(line.data())), end_(at_ + line.size()) {}
+      : at_(reinterpret_cast<const unsigned char*>(line.data())),
+        end_(at_ + line.size()),
+        plain_(IsPlain(line)) {}
 
   bool AtEnd() const noexcept { return at_ == end_; }
 
-  bool Literal(std::string_view text) noexcept {
-    if (static_cast<std::size_t>(end_ - at_) < text.size() ||
-        std::memcmp(at_, text.data(), text.size()) != 0) {
+  // A literal text: its length known here, the compiler compares it in a word or two.
+  template <std::size_t N>
+  bool Literal(const char (&text)[N]) noexcept {
+    constexpr std::size_t kSize = N - 1;
+    if (static_cast<std::size_t>(end_ - at_) < kSize || std::memcmp(at_, text, kSize) != 0) {
       return false;
     }
-    at_ += text.size();
+    at_ += kSize;
     return true;
   }
 
@@ -91,6 +94,16 @@ class Scanner {
     escaped = false;
     if (!Literal("\"")) return false;
     const unsigned char* const start = at_;
+    if (plain_) {
+      // No escape, control or UTF-8 sequence in the line: the next quote ends the string.
+      const void* quote = std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_));
+      if (quote == nullptr) return false;
+      at_ = static_cast<const unsigned char*>(quote);
+      text = std::string_view(reinterpret_cast<const char*>(start),
+                              static_cast<std::size_t>(at_ - start));
+      ++at_;
+      return true;
+    }
     for (;;) {
       std::uint64_t block;
       while (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof block)) {
@@ -156,16 +169,72 @@ class Scanner {
     if (end_ - at_ < 6 || std::memcmp(at_, "\\u00", 4) != 0) return false;
     const unsigned char high = at_[4];
     const unsigned char low = at_[5];
-    if ((high != '0' && high != '1') || !((low >= '0' && low <= '9') || (low >= 'a' && low <= 'f'))) {
+    if ((high != '0' && high != '1') ||
+        !((low >= '0' && low <= '9') || (low >= 'a' && low <= 'f'))) {
       return false;
     }
     at_ += 6;
     return true;
   }
 
+  // Whether no byte of the line is a control, a backslash or a part of a UTF-8 sequence, as
+  // for most lines: tested in blocks without branches, so that the compiler takes several bytes
+  // at once.
+  static bool IsPlain(std::string_view line) noexcept {
+    constexpr std::size_t kBlock = 32;
+    const auto special = [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return static_cast<unsigned>(byte < 0x20) | static_cast<unsigned>(byte >= 0x80) |
+             static_cast<unsigned>(byte == '\\');
+    };
+    unsigned found = 0;
+    std::size_t i = 0;
+    for (; i + kBlock <= line.size(); i += kBlock) {
+      for (std::size_t k = 0; k < kBlock; ++k) found |= special(line[i + k]);
+    }
+    for (; i < line.size(); ++i) found |= special(line[i]);
+    return found == 0;
+  }
+
   const unsigned char* at_;
   const unsigned char* const end_;
+  const bool plain_;
 };
+
+// `,"name":` for each field of a record, in the order the writer writes them.
+constexpr char kDroppedKey[] = ",\"dropped\":";
+constexpr char kKindKey[] = ",\"kind\":";
+constexpr char kSteamIdKey[] = ",\"steamId\":";
+constexpr char kSteamNameKey[] = ",\"steamName\":";
+constexpr char kGroupsKey[] = ",\"groups\":";
+constexpr char kAdminKey[] = ",\"admin\":";
+constexpr char kCommandKey[] = ",\"command\":";
+constexpr char kWordKey[] = ",\"word\":";
+constexpr char kGroupKey[] = ",\"group\":";
+constexpr char kChannelKey[] = ",\"channel\":";
+constexpr char kRelayedKey[] = ",\"relayed\":";
+
+constexpr bool IsKeyOf(std::string_view key, std::string_view name) {
+  return key.size() == name.size() + 4 && key.substr(0, 2) == ",\"" &&
+         key.substr(2, name.size()) == name && key.substr(2 + name.size()) == "\":";
+}
+static_assert(IsKeyOf(kDroppedKey, field::kDropped) && IsKeyOf(kKindKey, field::kKind) &&
+              IsKeyOf(kSteamIdKey, field::kSteamId) && IsKeyOf(kSteamNameKey, field::kSteamName) &&
+              IsKeyOf(kGroupsKey, field::kGroups) && IsKeyOf(kAdminKey, field::kAdmin) &&
+              IsKeyOf(kCommandKey, field::kCommand) && IsKeyOf(kWordKey, field::kWord) &&
+              IsKeyOf(kGroupKey, field::kGroup) && IsKeyOf(kChannelKey, field::kChannel) &&
+              IsKeyOf(kRelayedKey, field::kRelayed));
+
+// IsRecordTime, remembering the last day found real: a day file's lines share their day.
+bool IsRecordTimeOfKnownDay(std::string_view time) noexcept {
+  thread_local std::string known_day;
+  if (time.size() == 24 && time.substr(0, 10) == known_day) {
+    return time.back() == 'Z' && IsRealTimePart(time.substr(0, 23), false);
+  }
+  if (!IsRecordTime(time)) return false;
+  known_day.assign(time.substr(0, 10));
+  return true;
+}
 
 }  // namespace
 
@@ -226,19 +295,16 @@ std::optional<AuditLineFields> ScanAuditLine(std::string_view line) noexcept {
   AuditLineFields fields;
   bool escaped = false;
   std::string_view text;
-  const auto name = [&scan](const char* key) {
-    return scan.Literal(",\"") && scan.Literal(key) && scan.Literal("\":");
-  };
   if (!scan.Literal("{\"time\":") || !scan.String(fields.time, escaped) ||
-      !IsRecordTime(fields.time)) {
+      !IsRecordTimeOfKnownDay(fields.time)) {
     return std::nullopt;
   }
-  if (name(field::kDropped)) {
+  if (scan.Literal(kDroppedKey)) {
     fields.dropped = true;
     if (!scan.String(text, escaped) || !scan.Literal("}") || !scan.AtEnd()) return std::nullopt;
     return fields;
   }
-  if (!name(field::kKind) || !scan.String(text, escaped)) return std::nullopt;
+  if (!scan.Literal(kKindKey) || !scan.String(text, escaped)) return std::nullopt;
   const KindSchema* kind = nullptr;
   for (const KindSchema& schema : kKinds) {
     if (text == schema.name) kind = &schema;
@@ -247,17 +313,18 @@ std::optional<AuditLineFields> ScanAuditLine(std::string_view line) noexcept {
   fields.kind = kind->kind;
   if (HasPlayer(fields.kind)) {
     bool name_escaped = false;
-    if (!name(field::kSteamId) || !scan.StringOrNull(fields.steam_id, escaped) ||
-        !name(field::kSteamName) || !scan.StringOrNull(fields.steam_name, name_escaped) ||
-        escaped || name_escaped || !name(field::kGroups) || !scan.Groups()) {
+    if (!scan.Literal(kSteamIdKey) || !scan.StringOrNull(fields.steam_id, escaped) ||
+        !scan.Literal(kSteamNameKey) || !scan.StringOrNull(fields.steam_name, name_escaped) ||
+        escaped || name_escaped || !scan.Literal(kGroupsKey) || !scan.Groups()) {
       return std::nullopt;
     }
   }
-  if (HasAdmin(fields.kind) && (!name(field::kAdmin) || !scan.Boolean(true))) return std::nullopt;
-  if (!name(field::kCommand) || !scan.String(text, escaped) || !name(field::kWord) ||
-      !scan.String(fields.word, escaped) || escaped || !name(field::kGroup) ||
-      !scan.String(text, escaped) || !name(field::kChannel) || !scan.String(text, escaped) ||
-      !name(field::kRelayed) || !scan.Boolean(false) || !scan.Literal("}") || !scan.AtEnd()) {
+  if (HasAdmin(fields.kind) && (!scan.Literal(kAdminKey) || !scan.Boolean(true)))
+    return std::nullopt;
+  if (!scan.Literal(kCommandKey) || !scan.String(text, escaped) || !scan.Literal(kWordKey) ||
+      !scan.String(fields.word, escaped) || escaped || !scan.Literal(kGroupKey) ||
+      !scan.String(text, escaped) || !scan.Literal(kChannelKey) || !scan.String(text, escaped) ||
+      !scan.Literal(kRelayedKey) || !scan.Boolean(false) || !scan.Literal("}") || !scan.AtEnd()) {
     return std::nullopt;
   }
   return fields;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,8 +29,8 @@ constexpr char FoldAZ(char c) noexcept {
 
 // Whole texts equal with A-Z folded; every other byte, a NUL too, is itself.
 bool SameFoldingAZ(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAZ(x) == FoldAZ(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return FoldAZ(x) == FoldAZ(y); });
 }
 
 // The first day of `bound` (a day or a time); none without a bound.
@@ -58,7 +59,10 @@ std::string TextLine(const AuditEntry& entry) {
 struct Match {
   std::string time;
   std::string line;
-  std::string where;  // "FILE:LINE"
+  const fs::path* file;  // where it stands, named only where a message needs it
+  std::uint64_t number;
+
+  std::string Where() const { return file->u8string() + ":" + std::to_string(number); }
 };
 
 // The day files of one folder in the query's days, read in order, and the next ones as they
@@ -135,7 +139,7 @@ class FolderRecords {
       fields = FieldsOf(*entry);
     }
     if (!MatchesQuery(*fields, query_)) return std::nullopt;
-    return Match{std::string(fields->time), std::string(got.text), Where(got.number)};
+    return Match{std::string(fields->time), std::string(got.text), &files_[next_ - 1], got.number};
   }
 
   // Adds the day files in the query's days named after those already listed, oldest first.
@@ -149,7 +153,8 @@ class FolderRecords {
       if ((first_day_ && *day < *first_day_) || (last_day_ && *day > *last_day_)) continue;
       found.emplace_back(*day, entry->path());
     }
-    if (error) throw std::runtime_error("cannot read the folder " + folder_ + ": " + error.message());
+    if (error)
+      throw std::runtime_error("cannot read the folder " + folder_ + ": " + error.message());
     std::sort(found.begin(), found.end());
     for (auto& [day, path] : found) {
       files_.push_back(std::move(path));
@@ -172,10 +177,10 @@ class FolderRecords {
       lines_ = std::make_unique<DayFileLines>(opened);
       return;
     } else {
-      problem = errno == EINVAL ? "not a regular file"
-                                : "can't open (" +
-                                      std::error_code(errno, std::generic_category()).message() +
-                                      ")";
+      problem =
+          errno == EINVAL
+              ? "not a regular file"
+              : "can't open (" + std::error_code(errno, std::generic_category()).message() + ")";
     }
     errors_ << file.u8string() << ": " << problem << ", skipped\n";
   }
@@ -185,7 +190,7 @@ class FolderRecords {
   std::ostream& errors_;
   const std::optional<std::int64_t> first_day_;
   const std::optional<std::int64_t> last_day_;
-  std::vector<fs::path> files_;
+  std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
   fs::path current_;
@@ -291,7 +296,7 @@ void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query,
     const std::optional<AuditEntry> entry = ReadAuditLine(match.line);
     if (!entry) continue;  // none: the scan takes only lines the parse takes
     if (session) {
-      session->Add(*entry, match.where, errors);
+      session->Add(*entry, match.Where(), errors);
     } else {
       if (sources.size() > 1) out << sources[*oldest].Folder() << "  ";
       out << TextLine(*entry) << "\n";

@@ -85,7 +85,7 @@ std::optional<std::int64_t> ParseDay(std::string_view text) noexcept {
   return days;
 }
 
-bool IsRealTimePart(std::string_view text) noexcept {
+bool IsRealTimePart(std::string_view text, bool check_day) noexcept {
   static constexpr std::string_view kForm = "0000-00-00T00:00:00.000";
   const std::size_t size = text.size();
   if (size != 10 && size != 16 && size != 19 && size != kForm.size()) return false;
@@ -96,7 +96,7 @@ bool IsRealTimePart(std::string_view text) noexcept {
   const auto two = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
   if (size >= 16 && (two(11) > 23 || two(14) > 59)) return false;
   if (size >= 19 && two(17) > 59) return false;
-  return ParseDay(text.substr(0, 10)).has_value();
+  return !check_day || ParseDay(text.substr(0, 10)).has_value();
 }
 
 bool IsRecordTime(std::string_view text) noexcept {

@@ -27,7 +27,8 @@ std::optional<std::int64_t> ParseDay(std::string_view text) noexcept;
 
 // Whether `text` is a whole leading part of "YYYY-MM-DDTHH:MM:SS.mmm" (a day, or a time to the
 // minute, second or millisecond) that names a real day and time.
-bool IsRealTimePart(std::string_view text) noexcept;
+// `check_day` false takes the day as real without asking the calendar.
+bool IsRealTimePart(std::string_view text, bool check_day = true) noexcept;
 // Whether `text` is a time as records are stamped: "YYYY-MM-DDTHH:MM:SS.mmmZ", real.
 bool IsRecordTime(std::string_view text) noexcept;
 
