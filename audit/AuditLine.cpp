@@ -178,22 +178,17 @@ class Scanner {
   }
 
   // Whether no byte of the line is a control, a backslash or a part of a UTF-8 sequence, as
-  // for most lines: tested in blocks without branches, so that the compiler takes several bytes
-  // at once.
+  // for most lines. Eight bytes are tested at once, and the answers gathered without branches.
   static bool IsPlain(std::string_view line) noexcept {
-    constexpr std::size_t kBlock = 32;
-    const auto special = [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return static_cast<unsigned>(byte < 0x20) | static_cast<unsigned>(byte >= 0x80) |
-             static_cast<unsigned>(byte == '\\');
-    };
-    unsigned found = 0;
+    std::uint64_t special = 0;
     std::size_t i = 0;
-    for (; i + kBlock <= line.size(); i += kBlock) {
-      for (std::size_t k = 0; k < kBlock; ++k) found |= special(line[i + k]);
+    for (std::uint64_t block; i + sizeof block <= line.size(); i += sizeof block) {
+      std::memcpy(&block, line.data() + i, sizeof block);
+      special |= ControlBackslashOrNonAscii(block);
     }
-    for (; i < line.size(); ++i) found |= special(line[i]);
-    return found == 0;
+    std::uint64_t tail = 0x2020202020202020u;  // spaces where the line has no more bytes
+    std::memcpy(&tail, line.data() + i, line.size() - i);
+    return (special | ControlBackslashOrNonAscii(tail)) == 0;
   }
 
   const unsigned char* at_;

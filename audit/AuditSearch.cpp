@@ -55,13 +55,18 @@ std::string TextLine(const AuditEntry& entry) {
          (record.relayed ? "" : " (not relayed)");
 }
 
-// A matching line, kept until it is printed.
+// A matching line, in its reader's buffer until that reader reads on, which it does only once
+// the line is printed.
 struct Match {
-  std::string time;
-  std::string line;
-  const fs::path* file;  // where it stands, named only where a message needs it
+  std::string_view line;
+  std::string_view scanned_time;           // in the line, when the scan took it
+  std::optional<std::string> parsed_time;  // when the scan did not take it
+  const fs::path* file;                    // where it stands, named only where a message needs it
   std::uint64_t number;
 
+  std::string_view Time() const noexcept {
+    return parsed_time ? std::string_view(*parsed_time) : scanned_time;
+  }
   std::string Where() const { return file->u8string() + ":" + std::to_string(number); }
 };
 
@@ -139,7 +144,13 @@ class FolderRecords {
       fields = FieldsOf(*entry);
     }
     if (!MatchesQuery(*fields, query_)) return std::nullopt;
-    return Match{std::string(fields->time), std::string(got.text), &files_[next_ - 1], got.number};
+    Match match{got.text, {}, std::nullopt, &files_[next_ - 1], got.number};
+    if (entry) {
+      match.parsed_time = std::move(entry->record.time);
+    } else {
+      match.scanned_time = fields->time;
+    }
+    return match;
   }
 
   // Adds the day files in the query's days named after those already listed, oldest first.
@@ -280,7 +291,7 @@ void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query,
     std::optional<std::size_t> oldest;
     for (std::size_t i = 0; i < sources.size(); ++i) {
       if (!heads[i]) heads[i] = sources[i].Next(following);
-      if (heads[i] && (!oldest || heads[i]->time < heads[*oldest]->time)) oldest = i;
+      if (heads[i] && (!oldest || heads[i]->Time() < heads[*oldest]->Time())) oldest = i;
     }
     if (!oldest) {
       out.flush();

@@ -1,12 +1,15 @@
 #include "DayFileLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tallyrook {
 
 namespace {
 
-constexpr std::size_t kBlock = 1024 * 1024;
+// What one read takes: small enough that the bytes are still in the processor's cache when the
+// lines are read from them, large enough that reads cost little.
+constexpr std::size_t kBlock = 128 * 1024;
 
 }  // namespace
 
@@ -42,7 +45,8 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come) {
     std::memmove(data, data + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    const std::size_t read = std::fread(data + end_, 1, buffer_.size() - end_, file_);
+    const std::size_t read =
+        std::fread(data + end_, 1, std::min(kBlock, buffer_.size() - end_), file_);
     end_ += read;
     if (read != 0) continue;
     if (std::ferror(file_)) return {Kind::Failed, {}, number_};
