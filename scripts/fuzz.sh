@@ -13,7 +13,7 @@ cmake --build --preset fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in config match report; do
+for target in config match report audit; do
   mkdir -p "$work/$target"
   echo "fuzzing $target for ${seconds}s"
   # New inputs go to the scratch folder; the seeds in the repository are only read.
