@@ -64,7 +64,7 @@ AuditLog::~AuditLog() {
   Close();
 }
 
-void AuditLog::Write(AuditRecord& record) noexcept {
+void AuditLog::Write(AuditRecord record) noexcept {
   try {
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::int64_t now = clock_();

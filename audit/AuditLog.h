@@ -31,9 +31,10 @@ class AuditLog {
   AuditLog(const AuditLog&) = delete;
   AuditLog& operator=(const AuditLog&) = delete;
 
-  // Stamps the record with the time and hands its line to the operating system before returning.
-  // A failure loses the record and is warned at most once an hour; the next record tries again.
-  void Write(AuditRecord& record) noexcept;
+  // Writes the record with the time of writing, which also names its day's file, and hands its
+  // line to the operating system before returning. A failure loses the record and is warned at
+  // most once an hour; the next record tries again.
+  void Write(AuditRecord record) noexcept;
 
  private:
   void StartDay(std::int64_t day, std::int64_t now);

@@ -34,7 +34,7 @@ namespace {
 
 // A player's side of a command: the administrator bit, and the details the reports carry, gathered
 // at the first need and kept for the report and the audit record.
-class PlayerSender final : public CommandSender {
+class PlayerSender final : public ReportingSender {
  public:
   explicit PlayerSender(APlayerController* controller) noexcept : controller_(controller) {}
 
@@ -56,7 +56,7 @@ class PlayerSender final : public CommandSender {
   }
   // The record's player fields; for the console, the administrator bit, read now if the decision
   // did not need it.
-  void Describe(const CommandDecision& decision, AuditRecord& record) const {
+  void Describe(const CommandDecision& decision, AuditRecord& record) const override {
     DescribePlayer(Details(), record);
     if (!HasAdmin(record.kind)) return;
     if (decision.administrator != Answer::NotAsked) {
@@ -72,10 +72,11 @@ class PlayerSender final : public CommandSender {
 };
 
 // An RCON connection has no player: the decision asks it nothing.
-class RconSender final : public CommandSender {
+class RconSender final : public ReportingSender {
  public:
   bool IsAdministrator() const override { return false; }
   const TArray<FString>& PermissionGroups() const override { return no_groups_; }
+  void Describe(const CommandDecision&, AuditRecord&) const override {}
 
  private:
   TArray<FString> no_groups_;
@@ -87,16 +88,12 @@ __attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
                                           const FString* message) noexcept {
   ReportSafely([&] {
     const PlayerSender sender(controller);
-    RelayCommand(
-        *message, CommandKind::Chat, sender,
-        [&](const CommandDecision&, FStringView shown_command, auto queue) {
-          const PlayerDetails& player = sender.Details();
-          queue(FillPlayerReport(ChatReportTemplate, player, player.steam_name.value().View(),
-                                 shown_command));
-        },
-        [&](const CommandDecision& decision, AuditRecord& record) {
-          sender.Describe(decision, record);
-        });
+    RelayCommand(*message, CommandKind::Chat, sender,
+                 [&](const CommandDecision&, FStringView shown_command, auto queue) {
+                   const PlayerDetails& player = sender.Details();
+                   queue(FillPlayerReport(ChatReportTemplate, player,
+                                          player.steam_name.value().View(), shown_command));
+                 });
   });
 }
 
@@ -111,9 +108,6 @@ __attribute__((noinline)) void ReportConsole(APlayerController* controller,
           const FStringView shown_name =
               decision.staff == Staff::Member ? player.steam_name.value().View() : kNotAStaffMember;
           queue(FillPlayerReport(ConsoleReportTemplate, player, shown_name, shown_command));
-        },
-        [&](const CommandDecision& decision, AuditRecord& record) {
-          sender.Describe(decision, record);
         });
   });
 }
@@ -122,12 +116,10 @@ __attribute__((noinline)) void ReportRcon(const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
   if (packet->Type == kRconAuthenticationRequest) return;
   ReportSafely([&] {
-    RelayCommand(
-        packet->Body, CommandKind::Rcon, RconSender(),
-        [](const CommandDecision&, FStringView shown_command, auto queue) {
-          queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
-        },
-        [](const CommandDecision&, AuditRecord&) {});
+    RelayCommand(packet->Body, CommandKind::Rcon, RconSender(),
+                 [](const CommandDecision&, FStringView shown_command, auto queue) {
+                   queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
+                 });
   });
 }
 
