@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommandWords.h"
+#include "Decision.h"
 #include "Game.h"
 #include "ReferenceWords.h"
 
@@ -54,6 +55,42 @@ bool Equal(const Text& word, const Text& entry) {
   return ReferenceNames(word, entry.substr(0, entry.find(FChar{0})));
 }
 
+// A redaction list also names any word of the whole text split at white space, NULs and double
+// quotes: the first such word an entry equals hides what follows it, unless the prefix or the
+// name, as the console reads them, is named and starts no later.
+void CheckRedaction(FStringView whole, const Tallyrook::CommandName& words,
+                    const Tallyrook::CommandList& entries, const std::vector<Text>& parts) {
+  const auto splits = [](FChar c) { return c == 0 || c == u'"' || Space(c); };
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool found = false;
+  for (std::size_t at = 0; at < whole.size() && !found;) {
+    while (at < whole.size() && splits(whole[at])) ++at;
+    std::size_t stop = at;
+    while (stop < whole.size() && !splits(whole[stop])) ++stop;
+    for (std::size_t p = 2; p < parts.size() && stop > at; ++p) {
+      if (Equal(Text(whole.substr(at, stop - at)), parts[p])) {
+        start = at;
+        end = stop;
+        found = true;
+      }
+    }
+    at = stop;
+  }
+  const auto redaction = Tallyrook::FirstRedactedWord(whole, words, entries);
+  if (redaction && redaction->hit.word == Tallyrook::ListedWord::Other) {
+    if (!found || redaction->hidden_from != end) std::abort();
+  } else if (found) {
+    // Only a named prefix or name that starts no later may stand before the split word.
+    if (!redaction) std::abort();
+    const Tallyrook::CommandWord& word =
+        redaction->hit.word == Tallyrook::ListedWord::Prefix ? words.first : words.name;
+    const auto word_start =
+        static_cast<std::size_t>(word.typed.data() - whole.data()) - (word.quoted ? 1 : 0);
+    if (word_start > start) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,11 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Text(words.first.Text()) != first.text || words.first.end != first.end) std::abort();
     if (Text(words.name.Text()) != name.text || words.name.end != name.end) std::abort();
     if (words.prefix.has_value() != Equal(first.text, parts[1])) std::abort();
+    Tallyrook::CommandList entries;
     for (std::size_t p = 2; p < parts.size(); ++p) {
       const FString entry{FStringView(parts[p])};
       const bool listed = Tallyrook::FirstListed(words.name.Text(), {entry}).has_value();
       if (listed != Equal(name.text, parts[p])) std::abort();
+      entries.push_back(entry);
     }
+    CheckRedaction(command.View(), words, entries, parts);
   }
   return 0;
 }
