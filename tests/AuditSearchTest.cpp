@@ -21,17 +21,7 @@ namespace fs = std::filesystem;
 using Tallyrook::AuditQuery;
 
 std::string RconLine(const char* time, const char* command) {
-  Tallyrook::AuditRecord record;
-  record.time = time;
-  record.kind = Tallyrook::CommandKind::Rcon;
-  record.command = command;
-  record.word = command;
-  record.group = "Default";
-  record.channel = "rcon";
-  record.relayed = true;
-  std::string line;
-  Tallyrook::AppendAuditLine(record, line);
-  return line;
+  return AuditLine(time, Tallyrook::CommandKind::Rcon, nullptr, nullptr, command, command, true);
 }
 
 struct Shown {
@@ -109,7 +99,7 @@ TEST_F(AuditSearchTest, SeveralFoldersAreMergedByTimeAndEachTextLineNamesItsFold
   query.jsonl = false;
   query.command = "D";
   EXPECT_EQ(Show({island, center}, query).out,
-            center.u8string() + "  2026-12-01T13:00:00.000Z  rcon  RCON  \"d\"  #rcon\n");
+            center.u8string() + "  2026-12-01T13:00:00.000Z  rcon  RCON  \"d\"  #log\n");
 }
 
 std::int64_t follow_clock = 0;
@@ -132,14 +122,8 @@ TEST_F(AuditSearchTest, FollowingPrintsEachNewRecordOnceItIsWholeAcrossMidnight)
   std::ostringstream err;
   int waits = 0;
   const auto write = [&](const char* command) {
-    Tallyrook::AuditRecord record;
-    record.kind = Tallyrook::CommandKind::Rcon;
-    record.command = command;
-    record.word = command;
-    record.group = "Default";
-    record.channel = "rcon";
-    record.relayed = true;
-    log.Write(record);
+    log.Write(
+        AuditRecordOf("", Tallyrook::CommandKind::Rcon, nullptr, nullptr, command, command, true));
   };
   const auto append = [&](const std::string& text) {
     std::ofstream(folder_ / "2026-12-01.jsonl", std::ios::binary | std::ios::app) << text;

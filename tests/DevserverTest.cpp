@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #endif
 
-#include "AuditRecord.h"
 #include "ConfigCheck.h"
 #include "Configuration.h"
 #include "EmulatedServerFixture.h"
@@ -131,27 +130,6 @@ class DevserverTest : public ::testing::Test {
     const int status =
         devserver::Replay(options, devserver::ReadSession(session, "line"), out, err);
     return {status, out.str(), err.str()};
-  }
-
-  // A record's line as the plugin writes it, from a player in the group "Admins", to #log.
-  static std::string AuditLine(const char* time, Tallyrook::CommandKind kind, const char* id,
-                               const char* name, const char* command, const char* word,
-                               bool relayed) {
-    Tallyrook::AuditRecord record;
-    record.time = time;
-    record.kind = kind;
-    if (id != nullptr) record.steam_id = id;
-    if (name != nullptr) record.steam_name = name;
-    record.groups = std::vector<std::string>{"Admins"};
-    record.admin = true;
-    record.command = command;
-    record.word = word;
-    record.group = "Default";
-    record.channel = "log";
-    record.relayed = relayed;
-    std::string text;
-    Tallyrook::AppendAuditLine(record, text);
-    return text;
   }
 
   static fs::path ExamplePath(const char* name) {

@@ -93,3 +93,28 @@ std::vector<std::string> EmulatedServerTest::PluginLines() const {
 std::vector<std::string> EmulatedServerTest::HostMessages() const {
   return ::HostMessages(log_->Lines());
 }
+
+Tallyrook::AuditRecord AuditRecordOf(const char* time, Tallyrook::CommandKind kind, const char* id,
+                                     const char* name, const char* command, const char* word,
+                                     bool relayed) {
+  Tallyrook::AuditRecord record;
+  record.time = time;
+  record.kind = kind;
+  if (id != nullptr) record.steam_id = id;
+  if (name != nullptr) record.steam_name = name;
+  record.groups = std::vector<std::string>{"Admins"};
+  record.admin = true;
+  record.command = command;
+  record.word = word;
+  record.group = "Default";
+  record.channel = "log";
+  record.relayed = relayed;
+  return record;
+}
+
+std::string AuditLine(const char* time, Tallyrook::CommandKind kind, const char* id,
+                      const char* name, const char* command, const char* word, bool relayed) {
+  std::string text;
+  Tallyrook::AppendAuditLine(AuditRecordOf(time, kind, id, name, command, word, relayed), text);
+  return text;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AuditRecord.h"
 #include "JsonPlace.h"
 #include "LogOutput.h"
 #include "Server.h"
@@ -18,6 +19,14 @@
 // A new folder for one test, unique to this run of the suite, so that two runs at once on one
 // machine never share or remove each other's files.
 std::filesystem::path UniqueTestFolder();
+
+// A record as the plugin makes it, from a player in the group "Admins", to #log; its line as
+// the plugin writes it.
+Tallyrook::AuditRecord AuditRecordOf(const char* time, Tallyrook::CommandKind kind, const char* id,
+                                     const char* name, const char* command, const char* word,
+                                     bool relayed);
+std::string AuditLine(const char* time, Tallyrook::CommandKind kind, const char* id,
+                      const char* name, const char* command, const char* word, bool relayed);
 
 // The text of the ConfigError that `work` throws, or "no error".
 template <typename Work>
