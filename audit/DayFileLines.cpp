@@ -50,7 +50,9 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come) {
     end_ += read;
     if (read != 0) continue;
     if (std::ferror(file_)) return {Kind::Failed, {}, number_};
-    std::clearerr(file_);  // so that a later call reads what the writer appends meanwhile
+    // So that a later call reads what the writer appends meanwhile: a seek clears the end of
+    // file, which Windows' C runtime otherwise keeps for the file's descriptor too.
+    std::fseek(file_, 0, SEEK_CUR);
     if (more_to_come || passing_over_ || end_ == 0) return {Kind::End, {}, number_};
     const std::string_view last(data, end_);
     begin_ = end_;
