@@ -75,6 +75,7 @@ std::FILE* OpenRegularToRead(const std::filesystem::path& file) {
 
 const char* PathTextProblem(std::string_view utf8) noexcept {
   if (utf8.find('\0') != std::string_view::npos) return "must not hold a NUL: no file name can";
+  if (utf8.substr(0, 4) == "\\\\?\\") utf8.remove_prefix(4);  // \\?\C:\... takes long paths
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     const bool drive = c == ':' && i == 1;  // C:\...

@@ -57,6 +57,32 @@ TEST(PlatformCompareTest, MeansWcsnicmpInTheCLocale) {
   }
 }
 
+// A folder's path the file system cannot take is refused before anything is made of it.
+TEST(PlatformPathTest, RefusesWhatTheFileSystemRefuses) {
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  struct Case {
+    std::string path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"audit", false},
+      {"C:\\Ark Server Zo\xC3\xAB\\audit", false},
+      {"\\\\?\\D:\\audit", false},
+      {"../logs/audit", false},
+      {std::string("aud\0it", 6), true},
+      {"aud|it", kWindows},
+      {"audit:log", kWindows},
+      {"audit\x01", kWindows},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Platform::PathTextProblem(c.path) != nullptr, c.refused) << c.path;
+  }
+}
+
 TEST(PlatformSiblingTest, AMissingModuleOrFunctionThrows) {
   EXPECT_THROW(Platform::HoldLoadedModule("NoSuchSibling"), std::runtime_error);
   // The host is loaded in every test process, and exports nothing of this name.
