@@ -81,13 +81,13 @@ std::vector<fs::path> Generate(const fs::path& folder, std::uint64_t bytes) {
   const std::int64_t first = *Tallyrook::ParseDay("2026-11-01") * Tallyrook::kMillisecondsPerDay;
   std::vector<fs::path> files;
   for (int day = 0; day < kDays; ++day) {
-    files.push_back(folder / (Tallyrook::DayText(first / Tallyrook::kMillisecondsPerDay + day) +
-                              ".jsonl"));
+    files.push_back(folder /
+                    (Tallyrook::DayText(first / Tallyrook::kMillisecondsPerDay + day) + ".jsonl"));
     std::ofstream out(files.back(), std::ios::binary);
     std::string block;
     std::uint64_t written = 0;
-    for (std::int64_t time = first + day * Tallyrook::kMillisecondsPerDay;
-         written < bytes / kDays; time += 15) {
+    for (std::int64_t time = first + day * Tallyrook::kMillisecondsPerDay; written < bytes / kDays;
+         time += 15) {
       block += RandomRecord(random, time);
       if (block.size() > (64 << 10)) {
         out << block;
@@ -200,18 +200,19 @@ int main(int argc, char** argv) {
   const Run since = Best({program, "audit", folder.string(), "--command", "giveitemnum", "--since",
                           last_day, "--format", "jsonl"},
                          output);
-  std::printf("\n--command giveitemnum --since %s (the last day): %.3f s, %.2f of the whole "
-              "search\n",
-              last_day.c_str(), since.seconds, since.seconds / whole);
+  std::printf(
+      "\n--command giveitemnum --since %s (the last day): %.3f s, %.2f of the whole "
+      "search\n",
+      last_day.c_str(), since.seconds, since.seconds / whole);
   if (std::system("jq --version >/dev/null 2>&1") == 0) {
     const Run jq = Measure(with_files({"jq", "-c", "select(.steamName == \"Ada\")"}), output);
     std::printf("jq -c 'select(.steamName == \"Ada\")': %.2f s, %zu matches\n", jq.seconds,
                 jq.lines);
   }
-  const Run exported = Measure({program, "audit", folder.string(), "--session",
-                                (work / "s.jsonl").string(), "--players",
-                                (work / "p.json").string()},
-                               output);
+  const Run exported =
+      Measure({program, "audit", folder.string(), "--session", (work / "s.jsonl").string(),
+               "--players", (work / "p.json").string()},
+              output);
   std::printf("export of every record (--session): %.2f s, peak resident memory %.1f MiB\n",
               exported.seconds, static_cast<double>(exported.peak_kilobytes) / 1024);
 
@@ -229,9 +230,9 @@ int main(int argc, char** argv) {
     out << "\n" << RandomRecord(random, time + 1);
   }
   const Run long_line = Measure({program, "audit", long_folder.string()}, output);
-  std::printf("a 200 MiB line between two records: %zu records printed, %.2f s, peak resident "
-              "memory %.1f MiB\n",
-              long_line.lines, long_line.seconds,
-              static_cast<double>(long_line.peak_kilobytes) / 1024);
+  std::printf(
+      "a 200 MiB line between two records: %zu records printed, %.2f s, peak resident "
+      "memory %.1f MiB\n",
+      long_line.lines, long_line.seconds, static_cast<double>(long_line.peak_kilobytes) / 1024);
   if (!keep) fs::remove_all(work);
 }

@@ -10,9 +10,9 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
