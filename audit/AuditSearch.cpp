@@ -106,11 +106,13 @@ class FolderRecords {
           errors_ << Where(got.number) << ": longer than " << kMaxAuditLineBytes
                   << " bytes, so not a record the plugin wrote; skipped unread\n";
           break;
-        case DayFileLines::Kind::Failed:
+        case DayFileLines::Kind::Failed: {
+          const std::error_code error(errno, std::generic_category());  // before any output
           errors_ << current_.u8string() << ": can't read on after line " << got.number << " ("
-                  << std::error_code(errno, std::generic_category()).message() << ")\n";
+                  << error.message() << ")\n";
           lines_.reset();
           break;
+        }
         case DayFileLines::Kind::End:
           if (following && newest) {
             ListNewFiles();  // a new day's file ends this one: its last line is then whole
