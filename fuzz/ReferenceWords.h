@@ -10,7 +10,8 @@
 template <typename Text>
 struct ReferenceWord {
   Text text;
-  std::size_t end = 0;  // after the closing quote of a quoted word
+  std::size_t start = 0;  // at the opening quote of a quoted word
+  std::size_t end = 0;    // after the closing quote of a quoted word
 };
 
 template <typename Text, typename IsSpace>
@@ -19,6 +20,7 @@ ReferenceWord<Text> ReadReferenceWord(const Text& text, std::size_t at, bool quo
   using Char = typename Text::value_type;
   while (at < text.size() && is_space(text[at])) ++at;
   ReferenceWord<Text> word;
+  word.start = at;
   if (quotes && at < text.size() && text[at] == Char('"')) {
     for (++at; at < text.size() && text[at] != Char('"'); ++at) {
       if (text[at] == Char('\\') && ++at == text.size()) break;

@@ -74,7 +74,9 @@ bool Listed(const std::string& word, const std::vector<std::string>& list) {
 }
 
 // What the report of plain `command` shows, or nothing when it is not reported: a listed prefix
-// or name fails closed, and the first listed word hides what follows it.
+// or name fails closed, and the first listed word hides what follows it, whether the console
+// reads it as the prefix or the name or it is any word of the command split at spaces and
+// double quotes.
 std::optional<std::string> Shown(const std::string& command, const Lists& lists) {
   const auto space = [](char c) { return c == ' '; };
   const auto first = ReadReferenceWord(command, 0, lists.quotes, space);
@@ -86,9 +88,27 @@ std::optional<std::string> Shown(const std::string& command, const Lists& lists)
   }
   if ((after_prefix && Listed(first.text, lists.blacklist)) || Listed(name.text, lists.blacklist))
     return std::nullopt;
-  const std::size_t hidden_from = after_prefix && Listed(first.text, lists.redact) ? first.end
-                                  : Listed(name.text, lists.redact)                ? name.end
-                                                                                   : command.size();
+  std::size_t named_start = std::string::npos;
+  std::size_t hidden_from = command.size();
+  if (after_prefix && Listed(first.text, lists.redact)) {
+    named_start = first.start;
+    hidden_from = first.end;
+  } else if (Listed(name.text, lists.redact)) {
+    named_start = name.start;
+    hidden_from = name.end;
+  }
+  const auto splits = [](char c) { return c == ' ' || c == '"'; };
+  for (std::size_t at = 0; at < command.size();) {
+    while (at < command.size() && splits(command[at])) ++at;
+    if (at >= named_start) break;
+    std::size_t stop = at;
+    while (stop < command.size() && !splits(command[stop])) ++stop;
+    if (stop > at && Listed(command.substr(at, stop - at), lists.redact)) {
+      hidden_from = stop;
+      break;
+    }
+    at = stop;
+  }
   if (command.find_first_not_of(' ', hidden_from) == std::string::npos) return command;
   return command.substr(0, hidden_from) + " [arguments hidden]";
 }
