@@ -17,6 +17,7 @@ CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
   std::size_t start = std::min(from, command.size());
   while (!ended(start) && IsWhiteSpace(command[start])) ++start;
   CommandWord word;
+  word.start = start;
   if (!quotes || ended(start) || command[start] != kQuote) {
     std::size_t end = start;
     while (!ended(end) && !IsWhiteSpace(command[end])) ++end;

@@ -21,8 +21,9 @@ constexpr bool IsWhiteSpace(FChar c) noexcept {
 
 // One word of a command.
 struct CommandWord {
-  FStringView typed;    // as typed; for a quoted word, what stands between the quotes
-  std::size_t end = 0;  // where the word ends in the command, after its closing quote
+  FStringView typed;      // as typed; for a quoted word, what stands between the quotes
+  std::size_t start = 0;  // where the word starts in the command, at its opening quote
+  std::size_t end = 0;    // where the word ends in the command, after its closing quote
   bool quoted = false;
   std::optional<std::basic_string<FChar>> unescaped;  // a quoted word with a backslash
 

@@ -116,8 +116,7 @@ std::optional<Redaction> FirstRedactedWord(FStringView command, const CommandNam
   if (const auto hit = FirstListedWord(words, list)) {
     const CommandWord& word = hit->word == ListedWord::Prefix ? words.first : words.name;
     redaction = Redaction{*hit, word.Text(), word.end};
-    words_before =
-        static_cast<std::size_t>(word.typed.data() - command.data()) - (word.quoted ? 1 : 0);
+    words_before = word.start;
   }
   if (const auto earlier = FirstListedSplitWord(command, words_before, list)) return earlier;
   return redaction;

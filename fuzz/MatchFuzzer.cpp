@@ -85,9 +85,7 @@ void CheckRedaction(FStringView whole, const Tallyrook::CommandName& words,
     if (!redaction) std::abort();
     const Tallyrook::CommandWord& word =
         redaction->hit.word == Tallyrook::ListedWord::Prefix ? words.first : words.name;
-    const auto word_start =
-        static_cast<std::size_t>(word.typed.data() - whole.data()) - (word.quoted ? 1 : 0);
-    if (word_start > start) std::abort();
+    if (word.start > start) std::abort();
   }
 }
 
@@ -123,8 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!next.text.empty()) name = next;
     }
     const Tallyrook::CommandName words = Tallyrook::NameOf(command.View(), prefixes, quotes);
-    if (Text(words.first.Text()) != first.text || words.first.end != first.end) std::abort();
-    if (Text(words.name.Text()) != name.text || words.name.end != name.end) std::abort();
+    if (Text(words.first.Text()) != first.text || words.first.start != first.start ||
+        words.first.end != first.end) {
+      std::abort();
+    }
+    if (Text(words.name.Text()) != name.text || words.name.start != name.start ||
+        words.name.end != name.end) {
+      std::abort();
+    }
     if (words.prefix.has_value() != Equal(first.text, parts[1])) std::abort();
     Tallyrook::CommandList entries;
     for (std::size_t p = 2; p < parts.size(); ++p) {
