@@ -220,14 +220,17 @@ static_assert(IsKeyOf(kDroppedKey, field::kDropped) && IsKeyOf(kKindKey, field::
               IsKeyOf(kGroupKey, field::kGroup) && IsKeyOf(kChannelKey, field::kChannel) &&
               IsKeyOf(kRelayedKey, field::kRelayed));
 
-// IsRecordTime, remembering the last day found real: a day file's lines share their day.
+// IsRecordTime, remembering the last day found real: a day file's lines share their day. The
+// memory is plain bytes: a thread-local object with a destructor would keep the plugin's module
+// from being freed while the thread that used it lives.
 bool IsRecordTimeOfKnownDay(std::string_view time) noexcept {
-  thread_local std::string known_day;
-  if (time.size() == 24 && time.substr(0, 10) == known_day) {
+  constexpr std::size_t kDay = 10;
+  thread_local char known_day[kDay] = {};  // none yet: no time starts with a NUL
+  if (time.size() == 24 && time.substr(0, kDay) == std::string_view(known_day, kDay)) {
     return time.back() == 'Z' && IsRealTimePart(time.substr(0, 23), false);
   }
   if (!IsRecordTime(time)) return false;
-  known_day.assign(time.substr(0, 10));
+  time.copy(known_day, kDay);
   return true;
 }
 
