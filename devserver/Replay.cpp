@@ -74,8 +74,8 @@ std::string Shown(const Delivery& delivery) {
 // for a host action that failed or did nothing.
 struct Outcome {
   std::vector<Delivery> deliveries;
-  std::vector<std::string> host_replies;  // to its own commands
-  std::vector<std::string> host_log;      // its messages, "[info] Loaded plugin …"
+  std::vector<std::string> replies;   // to whoever sent the command, from the host or a plugin
+  std::vector<std::string> host_log;  // its messages, "[info] Loaded plugin …"
   std::string note;
 };
 
@@ -98,10 +98,9 @@ void Show(const SessionEvent& event, const Outcome& outcome, const ReplayOptions
     out << "  #" << delivery.packet.ChannelTag << " as " << delivery.packet.BotName << "\n  "
         << Shown(delivery) << "\n";
   }
-  // The host runs its own commands after every plugin's hook, and so after the report.
-  for (const std::string& reply : outcome.host_replies) {
-    out << "  host replies: " << Visible(reply, false) << "\n";
-  }
+  // The host runs registered commands after every plugin's hook, and so after the report.
+  for (const std::string& reply : outcome.replies)
+    out << "  reply: " << Visible(reply, true) << "\n";
   for (const std::string& line : outcome.host_log) {
     out << "  host log: " << Visible(line, false) << "\n";
   }
@@ -232,7 +231,7 @@ int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events
       // Without the relay plugin nothing can be delivered; with it freed but held by the
       // plugin, what was queued is still there.
       if (server.relay() != nullptr) outcome.deliveries = server.relay()->TakeDeliveries();
-      outcome.host_replies = server.TakeHostReplies();
+      outcome.replies = server.game().TakeReplies();
       outcome.host_log = host_log.Take();
       Show(event, outcome, options, out);
       for (const Delivery& delivery : outcome.deliveries) {

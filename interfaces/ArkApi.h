@@ -3,12 +3,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ApiExport.h"
 #include "GameTypes.h"
+
+// The host's objects (its hook manager, its command registry) are laid out as the host describes
+// them but not built by this module's compiler (the real host is another compiler's build), so a
+// sanitizer's check of their dynamic type against this module's class cannot apply to calls
+// through them.
+#if defined(__GNUC__) || defined(__clang__)
+#define TALLYROOK_CALLS_HOST_OBJECT __attribute__((no_sanitize("vptr")))
+#else
+#define TALLYROOK_CALLS_HOST_OBJECT
+#endif
 
 namespace spdlog::sinks {
 class sink;
@@ -57,7 +68,46 @@ class IApiUtils {
   SIBLING_API static FString GetSteamName(AController* controller);
 };
 
+// The host's command registry. The host runs a registered command from its own hooks when the
+// first space-separated word of the text equals the name, A-Z folded: the first such entry only,
+// a console command for any controller, an RCON command only on an authenticated connection.
+// Each Remove erases the first entry of that name and says whether there was one. The registry
+// keeps a copy of each callback, whose code is the plugin's: a plugin removes its entries before
+// it is freed. Slots in the host's order; the first is the host's destructor, which a plugin
+// never calls, declared so that it takes one slot in every ABI.
+class ICommands {
+ public:
+  virtual void Unused() = 0;  // slot 0
+  virtual void AddChatCommand(const FString& command,
+                              const std::function<void(AShooterPlayerController*, FString*,
+                                                       EChatSendMode::Type)>& callback) = 0;
+  virtual void AddConsoleCommand(
+      const FString& command,
+      const std::function<void(APlayerController*, FString*, bool)>& callback) = 0;
+  virtual void AddRconCommand(
+      const FString& command,
+      const std::function<void(RCONClientConnection*, RCONPacket*, UWorld*)>& callback) = 0;
+  virtual void AddOnTickCallback(const FString& id, const std::function<void(float)>& callback) = 0;
+  virtual void AddOnTimerCallback(const FString& id, const std::function<void()>& callback) = 0;
+  virtual void AddOnChatMessageCallback(
+      const FString& id, const std::function<bool(AShooterPlayerController*, FString*,
+                                                  EChatSendMode::Type, bool, bool)>& callback) = 0;
+  virtual bool RemoveChatCommand(const FString& command) = 0;
+  virtual bool RemoveConsoleCommand(const FString& command) = 0;
+  virtual bool RemoveRconCommand(const FString& command) = 0;
+  virtual bool RemoveOnTickCallback(const FString& id) = 0;
+  virtual bool RemoveOnTimerCallback(const FString& id) = 0;
+  virtual bool RemoveOnChatMessageCallback(const FString& id) = 0;
+
+ protected:
+  ICommands() = default;
+  ICommands(const ICommands&) = default;
+  ICommands& operator=(const ICommands&) = default;
+  ~ICommands() = default;
+};
+
 ARK_API IHooks& GetHooks();
+ARK_API ICommands& GetCommands();
 ARK_API IApiUtils& GetApiUtils();
 
 namespace Tools {

@@ -29,6 +29,22 @@ static_assert(offsetof(RCONPacket, Body) == 16, "RCON packet body at byte 16");
 
 constexpr std::int32_t kRconAuthenticationRequest = 3;
 
+// How a chat message was sent (to everyone, the tribe, those near); the registry's chat callbacks
+// take it.
+namespace EChatSendMode {
+enum Type : std::int32_t {};
+}
+
+// A colour as the game passes it by value: four floats, red, green, blue and alpha.
+struct FLinearColor {
+  float R;
+  float G;
+  float B;
+  float A;
+};
+
+static_assert(sizeof(FLinearColor) == 16, "four floats");
+
 // The game functions that the plugin hooks, by their exact signatures.
 using ChatMessageFunction = void (*)(AShooterPlayerController* controller, FString* message,
                                      std::int32_t mode);
@@ -36,3 +52,10 @@ using ConsoleCommandFunction = FString* (*)(APlayerController* controller, FStri
                                             FString* command, bool write_to_log);
 using RconPacketFunction = void (*)(RCONClientConnection* connection, RCONPacket* packet,
                                     UWorld* world);
+
+// The game functions through which a reply reaches whoever sent a command: the RCON client, with
+// the packet's Id and Type 0, or the player, in the chat.
+using RconReplyFunction = void (*)(RCONClientConnection* connection, std::int32_t id,
+                                   std::int32_t type, FString* message);
+using ChatReplyFunction = void (*)(AShooterPlayerController* controller, FString* text,
+                                   FLinearColor color, bool bold);

@@ -5,15 +5,6 @@
 #include "ArkApi.h"
 #include "Detours.h"
 
-// The hook manager is the host's object, laid out as the host describes it but not built by
-// this module's compiler (the real host is another compiler's build), so a sanitizer's check of
-// its dynamic type against this module's class cannot apply to calls through it.
-#if defined(__GNUC__) || defined(__clang__)
-#define TALLYROOK_CALLS_HOST_OBJECT __attribute__((no_sanitize("vptr")))
-#else
-#define TALLYROOK_CALLS_HOST_OBJECT
-#endif
-
 namespace Tallyrook {
 
 namespace {

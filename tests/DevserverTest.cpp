@@ -399,7 +399,7 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
             "  ```RCON Command Received\n"
             "  Date / Time: T\n"
             "  Command: plugins.unload Tallyrook```\n"
-            "  host replies: Successfully unloaded plugin\n"
+            "  reply: Successfully unloaded plugin\n"
             "\n"
             "> host: load Tallyrook\n"
             "  host log: [info] Loaded plugin Tallyrook V1 (No description)\n"

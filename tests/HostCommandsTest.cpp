@@ -133,7 +133,7 @@ TEST_F(HostCommandsTest, PluginsUnloadFreesThePluginFromInsideItsOwnDetourThirty
                        : "console|" + bot + "|" +
                              ConsoleReport("Admins, Players", "Alice", kAliceId, unload));
       EXPECT_EQ(ChainCalls(), (std::vector<std::string>{"hook 2", "hook 1", game_call}));
-      EXPECT_EQ(server_->TakeHostReplies(),
+      EXPECT_EQ(server_->game().TakeReplies(),
                 std::vector<std::string>{"Successfully unloaded plugin"});
       EXPECT_FALSE(server_->PluginLoaded());
       EXPECT_FALSE(ModuleLoader::IsLoaded("Tallyrook"));
@@ -144,7 +144,8 @@ TEST_F(HostCommandsTest, PluginsUnloadFreesThePluginFromInsideItsOwnDetourThirty
 
       WriteConfig(ConfigOfLoad(load + 1));
       EXPECT_EQ(Send(c.rcon, "plugins.load Tallyrook"), "");  // no Tallyrook when it began
-      EXPECT_EQ(server_->TakeHostReplies(), std::vector<std::string>{"Successfully loaded plugin"});
+      EXPECT_EQ(server_->game().TakeReplies(),
+                std::vector<std::string>{"Successfully loaded plugin"});
       ASSERT_TRUE(server_->PluginLoaded());
     }
     EXPECT_EQ(
@@ -200,7 +201,7 @@ TEST_F(HostCommandsTest, TheHostAnswersItsOwnCommandsAndLeavesEveryOtherCommandA
       server_->game().ConsoleCommand(Player(kAlice), command.View());
     }
     EXPECT_EQ(server_->game().TakeViolations(), std::vector<std::string>{});
-    EXPECT_EQ(server_->TakeHostReplies(), c.replies);
+    EXPECT_EQ(server_->game().TakeReplies(), c.replies);
     EXPECT_EQ(server_->PluginLoaded(), c.loaded_after);
   }
 }
@@ -208,11 +209,11 @@ TEST_F(HostCommandsTest, TheHostAnswersItsOwnCommandsAndLeavesEveryOtherCommandA
 TEST_F(HostCommandsTest, ALoadThatFailsFromTheConsoleAnswersWithTheHostsReasonAndTheServerGoesOn) {
   Load(Config());
   EXPECT_NE(Console(kAlice, "plugins.unload Tallyrook"), "");
-  server_->TakeHostReplies();
+  server_->game().TakeReplies();
   WriteConfig("{\"ChannelGroups\": ");
   const auto earlier = static_cast<std::ptrdiff_t>(HostMessages().size());
   EXPECT_EQ(Console(kAlice, "plugins.load Tallyrook"), "");
-  const auto replies = server_->TakeHostReplies();
+  const auto replies = server_->game().TakeReplies();
   const auto all = HostMessages();
   const std::vector<std::string> messages(all.begin() + earlier, all.end());
   ASSERT_EQ(messages.size(), 1u);
@@ -226,7 +227,7 @@ TEST_F(HostCommandsTest, ALoadThatFailsFromTheConsoleAnswersWithTheHostsReasonAn
   EXPECT_EQ(Rcon("SaveWorld"), "");
   WriteConfig(Config());
   EXPECT_EQ(Rcon("plugins.load Tallyrook"), "");
-  EXPECT_EQ(server_->TakeHostReplies(), std::vector<std::string>{"Successfully loaded plugin"});
+  EXPECT_EQ(server_->game().TakeReplies(), std::vector<std::string>{"Successfully loaded plugin"});
   EXPECT_EQ(Rcon("SaveWorld"), "admin-rcon|Rook|" + RconReport("SaveWorld"));
 }
 

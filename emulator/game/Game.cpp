@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "EmulatedHost.h"
+#include "FString.h"
 #include "GameAllocator.h"
 
 namespace {
@@ -55,6 +56,8 @@ Game::Game()
   host.RegisterAddress("FMemory.Malloc", reinterpret_cast<void*>(&GameAllocator::Malloc));
   host.RegisterAddress("FMemory.Realloc", reinterpret_cast<void*>(&GameAllocator::Realloc));
   host.RegisterAddress("FMemory.Free", reinterpret_cast<void*>(&GameAllocator::Free));
+  host.RegisterAddress(kRconReplyFunction, reinterpret_cast<void*>(&RconReply));
+  host.RegisterAddress(kChatReplyFunction, reinterpret_cast<void*>(&ChatReply));
   EmulatedController sample;
   const auto offset = static_cast<std::size_t>(reinterpret_cast<char*>(&sample.flags) -
                                                reinterpret_cast<char*>(&sample));
@@ -180,6 +183,53 @@ void Game::OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments
   GetEmulatedHost().RecordCall(std::string("game ") + kind);
   ++call->runs;
   call->arguments_match = call->arguments_match && call->arguments == arguments;
+}
+
+namespace {
+
+// The call running on this thread, when it is of one of `kinds` and was sent by `sender`.
+const PendingCall* CallFrom(const void* sender, std::initializer_list<const char*> kinds) {
+  const PendingCall* call = pending_call;
+  if (call == nullptr || call->arguments[0] != sender) return nullptr;
+  for (const char* kind : kinds) {
+    if (std::strcmp(call->kind, kind) == 0) return call;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Game::RconReply(void* connection, std::int32_t id, std::int32_t type, GameText* message) {
+  const PendingCall* call = CallFrom(connection, {"rcon"});
+  const char* problem = nullptr;
+  if (call == nullptr) {
+    problem = "rcon reply: not to the connection whose packet is being run";
+  } else if (id != static_cast<const GameRconPacket*>(call->arguments[1])->id || type != 0) {
+    problem = "rcon reply: not with the packet's Id and Type 0";
+  }
+  the_game->Reply(problem, *message);
+}
+
+void Game::ChatReply(EmulatedController* controller, GameText* text, GameColor color,
+                     bool /*bold*/) {
+  const char* problem = nullptr;
+  if (CallFrom(controller, {"chat", "console"}) == nullptr) {
+    problem = "chat reply: not to the player whose command is being run";
+  } else if (!(color.alpha > 0)) {
+    problem = "chat reply: an invisible colour";
+  }
+  the_game->Reply(problem, *text);
+}
+
+void Game::Reply(const char* problem, const GameText& text) {
+  if (problem != nullptr) Violation(problem);
+  const std::lock_guard lock(record_mutex_);
+  replies_.push_back(ToUtf8(TextOf(text)));
+}
+
+std::vector<std::string> Game::TakeReplies() {
+  const std::lock_guard lock(record_mutex_);
+  return std::exchange(replies_, {});
 }
 
 void Game::HostChangesPlugins(const std::function<void()>& change) {

@@ -27,6 +27,10 @@ class Game {
   static constexpr const char* kConsoleFunction = "APlayerController.ConsoleCommand";
   static constexpr const char* kRconFunction = "RCONClientConnection.ProcessRCONPacket";
   static constexpr const char* kAdminField = "APlayerController.bIsAdmin";
+  // The replies to whoever sent a command: over RCON, and in a player's chat.
+  static constexpr const char* kRconReplyFunction = "RCONClientConnection.SendMessageW";
+  static constexpr const char* kChatReplyFunction =
+      "AShooterPlayerController.ClientServerChatDirectMessage";
 
   // The one game of the process: its functions are registered with the one host.
   static Game& Instance();
@@ -50,6 +54,9 @@ class Game {
   // Makes the `nth` game allocation inside the next hooked call fail, as if memory ran out.
   void FailAllocationInNextCall(std::uint64_t nth) { fail_allocation_in_next_call_ = nth; }
 
+  // The replies sent since the last call, in order, by anybody through the game's functions.
+  std::vector<std::string> TakeReplies();
+
   // Each run of a game function is entered in the host's call record as "game chat",
   // "game console" or "game rcon".
   std::vector<std::string> TakeViolations();
@@ -60,6 +67,10 @@ class Game {
   using ConsoleFunction = GameText* (*)(EmulatedController* controller, GameText* result,
                                         GameText* command, bool write_to_log);
   using RconFunction = void (*)(void* connection, GameRconPacket* packet, void* world);
+  using RconReplyFunction = void (*)(void* connection, std::int32_t id, std::int32_t type,
+                                     GameText* message);
+  using ChatReplyFunction = void (*)(EmulatedController* controller, GameText* text,
+                                     GameColor color, bool bold);
 
  private:
   // Registers the allocator, the hookable functions and the admin bit with the host.
@@ -71,6 +82,11 @@ class Game {
   static GameText* ConsoleOriginal(EmulatedController* controller, GameText* result,
                                    GameText* command, bool write_to_log);
   static void RconOriginal(void* connection, GameRconPacket* packet, void* world);
+  // The reply functions: a reply goes to the sender of the command whose call runs on this
+  // thread, over RCON with that packet's Id and Type 0; any other is a violation.
+  static void RconReply(void* connection, std::int32_t id, std::int32_t type, GameText* message);
+  static void ChatReply(EmulatedController* controller, GameText* text, GameColor color, bool bold);
+  void Reply(const char* problem, const GameText& text);
   // A text for the game's next call, in the next of the shapes the host allows.
   GameText NextText(FStringView text);
 
@@ -88,4 +104,5 @@ class Game {
   std::atomic<std::uint64_t> fail_allocation_in_next_call_{0};
   std::mutex record_mutex_;
   std::vector<std::string> violations_;
+  std::vector<std::string> replies_;
 };

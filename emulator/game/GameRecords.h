@@ -58,6 +58,16 @@ struct GameRconPacket {
 static_assert(offsetof(GameRconPacket, type) == 8, "RCON packet type at byte 8");
 static_assert(offsetof(GameRconPacket, body) == 16, "RCON packet body at byte 16");
 
+// A colour as the game passes it by value: red, green, blue and alpha.
+struct GameColor {
+  float red;
+  float green;
+  float blue;
+  float alpha;
+};
+
+static_assert(sizeof(GameColor) == 16, "four floats");
+
 // Hands a record over as the type a caller declared for it, byte for byte: what the emulated
 // side builds is its own layout, never the plugin's.
 template <typename Declared, typename Record>

@@ -46,8 +46,8 @@ class Server {
   void UnloadSibling(const std::string& name);
   void LoadSibling(const std::string& name);
 
-  // What the host replied to its own commands since the last call, in order.
-  std::vector<std::string> TakeHostReplies() { return host_commands_.TakeReplies(); }
+  // The host's command registry: its entries, "console plugins.load" first.
+  std::vector<std::string> RegisteredCommands() const { return host_commands_.Registered(); }
 
   Game& game() { return game_; }
   // Null when that sibling is not loaded.

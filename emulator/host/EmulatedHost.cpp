@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -176,6 +177,17 @@ class Host final : public EmulatedHost {
     return functions;
   }
 
+  void SetCommands(void* registry) override {
+    commands_.store(registry);
+  }
+  ArkApi::ICommands& Commands() {
+    void* registry = commands_.load();
+    if (registry == nullptr) throw std::logic_error("the emulated host has no command registry");
+    // Plugins reach the object through their own declaration of the interface; this host never
+    // does.
+    return *static_cast<ArkApi::ICommands*>(registry);
+  }
+
   void RecordCall(std::string_view call) override {
     if (!recording_.load(std::memory_order_relaxed)) return;
     const std::lock_guard lock(record_mutex_);
@@ -334,6 +346,7 @@ class Host final : public EmulatedHost {
   ArkApi::IHooks* hooks_as_plugins_see_them_ = reinterpret_cast<ArkApi::IHooks*>(&hook_manager_);
   ArkApi::IApiUtils api_utils_;
 
+  std::atomic<void*> commands_{nullptr};
   std::atomic<bool> recording_{true};
   std::mutex record_mutex_;
   std::vector<std::string> record_;
@@ -383,6 +396,11 @@ namespace ArkApi {
 
 IHooks& GetHooks() {
   return TheHost().Hooks();
+}
+
+ICommands& GetCommands() {
+  TheHost().RecordCall("ArkApi::GetCommands");
+  return TheHost().Commands();
 }
 
 IApiUtils& GetApiUtils() {

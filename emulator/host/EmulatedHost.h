@@ -73,6 +73,10 @@ class EmulatedHost {
   // The plugins' hooks in place, by game-function name, in the order they were set.
   virtual std::vector<std::string> HookedFunctions() const = 0;
 
+  // The command registry that ArkApi::GetCommands hands plugins, an object laid out as the host
+  // lays out its own; null while there is none.
+  virtual void SetCommands(void* registry) = 0;
+
   // A record of the calls that plugins make to the host and to its sibling plugins, in order.
   virtual void RecordCall(std::string_view call) = 0;
   virtual std::vector<std::string> TakeCallRecord() = 0;
