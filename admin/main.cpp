@@ -117,25 +117,14 @@ int Audit(const std::vector<std::string>& words) {
                          {"--follow", false}},
                         "audit: ");
   Tallyrook::AuditQuery query;
-  for (const auto& [name, bound] :
-       {std::pair{"--since", &query.since}, std::pair{"--until", &query.until}}) {
-    const auto value = options.Value(name);
+  for (const char* filter : Tallyrook::kAuditFilterOptions) {
+    const auto value = options.Value(filter);
     if (!value) continue;
-    const auto time = Tallyrook::AuditTimeBound(*value);
-    if (!time) {
-      throw UsageError(std::string("audit: ") + name +
-                       " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, "
-                       "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " +
-                       *value);
+    try {
+      Tallyrook::SetAuditFilter(query, filter, *value);
+    } catch (const std::invalid_argument& problem) {
+      throw UsageError(std::string("audit: ") + problem.what());
     }
-    *bound = *time;
-  }
-  query.player = options.Value("--player").value_or("");
-  query.command = options.Value("--command").value_or("");
-  if (const auto kind = options.Value("--kind")) {
-    const Tallyrook::KindSchema* schema = Tallyrook::SchemaNamed(*kind);
-    if (schema == nullptr) throw UsageError("audit: KIND is chat, console or rcon, not " + *kind);
-    query.kind = schema->kind;
   }
   query.jsonl = options.JsonLines();
   query.session_out = options.Value("--session").value_or("");

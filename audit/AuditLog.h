@@ -36,6 +36,9 @@ class AuditLog {
   // most once an hour; the next record tries again.
   void Write(AuditRecord record) noexcept;
 
+  // The folder of the day files.
+  const std::filesystem::path& Folder() const noexcept { return folder_; }
+
  private:
   void StartDay(std::int64_t day, std::int64_t now);
   bool Open(std::int64_t now);

@@ -39,22 +39,6 @@ std::optional<std::int64_t> DayOfBound(const std::string& bound) {
   return ParseDay(std::string_view(bound).substr(0, 10));
 }
 
-// One line of text: the time, the kind, who, the command as a JSON string (so that no command
-// can make two lines or hide where it ends), the channel.
-std::string TextLine(const AuditEntry& entry) {
-  const AuditRecord& record = entry.record;
-  if (entry.dropped) return record.time + "  records dropped: " + *entry.dropped;
-  std::string who = "RCON";
-  if (HasPlayer(record.kind)) {
-    who = record.steam_name ? Json(*record.steam_name).dump() : "(name unknown)";
-    who += " (" + record.steam_id.value_or("Steam ID unknown") + ")";
-    if (record.admin.value_or(false)) who += " admin";
-  }
-  return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
-         Json(record.command).dump() + "  #" + record.channel +
-         (record.relayed ? "" : " (not relayed)");
-}
-
 // A matching line, in its reader's buffer until that reader reads on, which it does only once
 // the line is printed.
 struct Match {
@@ -131,19 +115,15 @@ class FolderRecords {
   }
 
   std::optional<Match> Matching(const DayFileLines::Next& got) {
-    std::optional<AuditLineFields> fields = ScanAuditLine(got.text);
     std::optional<AuditEntry> entry;
+    const std::optional<AuditLineFields> fields = ReadLineFields(got.text, entry);
     if (!fields) {
-      entry = ReadAuditLine(got.text);
-      if (!entry) {
-        errors_ << Where(got.number) << ": not a record, skipped"
-                << (got.kind == DayFileLines::Kind::LastLine
-                        ? " (the last line, cut short: the server stopped while writing it)"
-                        : "")
-                << "\n";
-        return std::nullopt;
-      }
-      fields = FieldsOf(*entry);
+      errors_ << Where(got.number) << ": not a record, skipped"
+              << (got.kind == DayFileLines::Kind::LastLine
+                      ? " (the last line, cut short: the server stopped while writing it)"
+                      : "")
+              << "\n";
+      return std::nullopt;
     }
     if (!MatchesQuery(*fields, query_)) return std::nullopt;
     Match match{got.text, {}, std::nullopt, &files_[next_ - 1], got.number};
@@ -257,6 +237,52 @@ class SessionExport {
 
 }  // namespace
 
+std::string AuditTextLine(const AuditEntry& entry) {
+  const AuditRecord& record = entry.record;
+  if (entry.dropped) return record.time + "  records dropped: " + *entry.dropped;
+  std::string who = "RCON";
+  if (HasPlayer(record.kind)) {
+    who = record.steam_name ? Json(*record.steam_name).dump() : "(name unknown)";
+    who += " (" + record.steam_id.value_or("Steam ID unknown") + ")";
+    if (record.admin.value_or(false)) who += " admin";
+  }
+  return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
+         Json(record.command).dump() + "  #" + record.channel +
+         (record.relayed ? "" : " (not relayed)");
+}
+
+std::optional<AuditLineFields> ReadLineFields(std::string_view line,
+                                              std::optional<AuditEntry>& parsed) {
+  if (std::optional<AuditLineFields> fields = ScanAuditLine(line)) return fields;
+  parsed = ReadAuditLine(line);
+  if (!parsed) return std::nullopt;
+  return FieldsOf(*parsed);
+}
+
+void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value) {
+  if (option == "--since" || option == "--until") {
+    const auto time = AuditTimeBound(value);
+    if (!time) {
+      throw std::invalid_argument(std::string(option) +
+                                  " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, "
+                                  "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " +
+                                  value);
+    }
+    (option == "--since" ? query.since : query.until) = *time;
+  } else if (option == "--player") {
+    query.player = value;
+  } else if (option == "--command") {
+    query.command = value;
+  } else if (option == "--kind") {
+    const KindSchema* schema = SchemaNamed(value);
+    if (schema == nullptr)
+      throw std::invalid_argument("KIND is chat, console or rcon, not " + value);
+    query.kind = schema->kind;
+  } else {
+    throw std::invalid_argument("unknown option " + std::string(option));
+  }
+}
+
 std::optional<std::string> AuditTimeBound(const std::string& text) {
   std::string bound = text;
   if (!bound.empty() && bound.back() == 'Z') bound.pop_back();
@@ -312,7 +338,7 @@ void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query,
       session->Add(*entry, match.Where(), errors);
     } else {
       if (sources.size() > 1) out << sources[*oldest].Folder() << "  ";
-      out << TextLine(*entry) << "\n";
+      out << AuditTextLine(*entry) << "\n";
     }
   }
   if (session) session->Finish(out);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AuditLine.h"
@@ -26,8 +27,24 @@ struct AuditQuery {
   std::string players_out;
 };
 
+// The filter options that the admin's program and the server's command both take.
+inline constexpr const char* kAuditFilterOptions[] = {"--since", "--until", "--player", "--command",
+                                                      "--kind"};
+// Sets the filter of that option to `value`. Throws std::invalid_argument saying what the option
+// takes.
+void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value);
+
 // The form of a --since or --until value; none when it is not a real day or time.
 std::optional<std::string> AuditTimeBound(const std::string& text);
+
+// A line's fields: by the scan where it can, by the full parse otherwise, whose entry is then
+// kept in `parsed`; none for a line that is no record.
+std::optional<AuditLineFields> ReadLineFields(std::string_view line,
+                                              std::optional<AuditEntry>& parsed);
+
+// One line of text: the time, the kind, who, the command as a JSON string (so that no command
+// can make two lines or hide where it ends), the channel.
+std::string AuditTextLine(const AuditEntry& entry);
 
 // Whether a line's fields pass the query's filters.
 bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) noexcept;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,9 @@ std::FILE* OpenToAppend(const std::filesystem::path& file);
 // fopen(file, "rb") of a regular file only. Anything else is never opened for reading, so that a
 // FIFO or a device cannot hang or feed the reader: none, with errno EINVAL.
 std::FILE* OpenRegularToRead(const std::filesystem::path& file);
+// Reads `count` bytes at `offset` of a file opened to read, at any offset, a file of many
+// gigabytes too; false, with errno, when they cannot all be read.
+bool ReadAt(std::FILE* file, std::uint64_t offset, char* into, std::size_t count);
 // Why the file system cannot take a path made of `utf8` (a NUL, or a character the system
 // refuses in a name); none when it can.
 const char* PathTextProblem(std::string_view utf8) noexcept;

@@ -73,6 +73,13 @@ std::FILE* OpenRegularToRead(const std::filesystem::path& file) {
   return opened;
 }
 
+bool ReadAt(std::FILE* file, std::uint64_t offset, char* into, std::size_t count) {
+  if (_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) return false;
+  if (std::fread(into, 1, count, file) == count) return true;
+  if (!std::ferror(file)) errno = EIO;  // the file is shorter than it was
+  return false;
+}
+
 const char* PathTextProblem(std::string_view utf8) noexcept {
   if (utf8.find('\0') != std::string_view::npos) return "must not hold a NUL: no file name can";
   if (utf8.substr(0, 4) == "\\\\?\\") utf8.remove_prefix(4);  // \\?\C:\... takes long paths

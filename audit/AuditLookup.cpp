@@ -1,0 +1,255 @@
+#include "AuditLookup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "AuditLog.h"
+#include "DayFileLines.h"
+#include "Platform.h"
+#include "UtcTime.h"
+
+namespace Tallyrook {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: Tallyrook.Audit [--player WHO] [--command WORD] [--kind chat|console|rcon] "
+    "[--since TIME] [--until TIME] [--last N]";
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+[[noreturn]] void Refuse(const std::string& problem) {
+  throw std::invalid_argument(problem + "; " + kUsage);
+}
+
+// The words of the arguments, split at spaces and tabs; a word in double quotes may hold them.
+std::vector<std::string> ArgumentWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  for (;;) {
+    at = text.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) return words;
+    if (text[at] == '"') {
+      const std::size_t close = text.find('"', at + 1);
+      if (close == std::string_view::npos) Refuse("a double quote is not closed");
+      words.emplace_back(text.substr(at + 1, close - at - 1));
+      at = close + 1;
+      if (at < text.size() && text[at] != ' ' && text[at] != '\t')
+        Refuse("a closing double quote ends a word");
+    } else {
+      const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+      words.emplace_back(text.substr(at, end - at));
+      at = end;
+    }
+  }
+}
+
+std::size_t RecordCount(const std::string& value) {
+  std::size_t count = 0;
+  const bool digits =
+      !value.empty() && value.size() <= 2 &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) count = std::stoul(value);
+  if (count < 1 || count > kMostRecords)
+    Refuse("--last takes a number from 1 to " + std::to_string(kMostRecords) + ", not " + value);
+  return count;
+}
+
+// The day files of the folder in the lookup's days, newest first.
+std::vector<fs::path> NewestDayFiles(const fs::path& folder, const AuditQuery& query) {
+  const auto day_of = [](const std::string& bound) -> std::optional<std::int64_t> {
+    if (bound.empty()) return std::nullopt;
+    return ParseDay(std::string_view(bound).substr(0, 10));
+  };
+  const std::optional<std::int64_t> first = day_of(query.since);
+  const std::optional<std::int64_t> last = day_of(query.until);
+  std::vector<std::pair<std::int64_t, fs::path>> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::optional<std::int64_t> day = DayFileDay(entry->path());
+    if (!day || (first && *day < *first) || (last && *day > *last)) continue;
+    found.emplace_back(*day, entry->path());
+  }
+  if (error) throw std::runtime_error("cannot read the folder: " + error.message());
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+  std::vector<fs::path> files;
+  for (auto& [day, path] : found) files.push_back(std::move(path));
+  return files;
+}
+
+// One lookup: lines taken newest first until enough match or the bytes run out.
+class Search {
+ public:
+  Search(const AuditLookup& lookup, std::uint64_t byte_bound)
+      : lookup_(lookup), bytes_left_(byte_bound) {}
+
+  bool Enough() const noexcept { return found_.newest.size() >= lookup_.last; }
+  bool BytesLeft() const noexcept { return bytes_left_ > 0; }
+
+  // Reads the file from its end back, line by line. A line is whole once the line feed before it
+  // is read; the file's first line once its first byte is.
+  void ReadBackwards(std::FILE* file, std::uint64_t size, const fs::path& path) {
+    std::vector<char> block(kBlockBytes);
+    std::string carry;      // the bytes read of the line whose start is not read yet
+    bool too_long = false;  // that line is longer than any record, and is passed over
+    std::uint64_t at = size;
+    while (at > 0 && !Enough()) {
+      if (bytes_left_ == 0) {
+        stopped_ = true;
+        return;
+      }
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>({kBlockBytes, at, bytes_left_}));
+      at -= count;
+      if (!Platform::ReadAt(file, at, block.data(), count)) {
+        const std::error_code error(errno, std::generic_category());
+        throw std::runtime_error("cannot read " + path.u8string() + ": " + error.message());
+      }
+      bytes_left_ -= count;
+      found_.bytes_read += count;
+      std::size_t end = count;
+      for (std::size_t feed = end; !Enough() && feed-- > 0;) {
+        if (block[feed] != '\n') continue;
+        const std::string_view piece(block.data() + feed + 1, end - feed - 1);
+        if (end == count && (!carry.empty() || too_long)) {
+          if (!too_long) Take(carry.insert(0, piece));
+          carry.clear();
+          too_long = false;
+        } else {
+          Take(piece);
+        }
+        end = feed;
+      }
+      if (end == count) {
+        carry.insert(0, block.data(), end);
+      } else if (!Enough()) {
+        carry.assign(block.data(), end);
+      }
+      if (carry.size() > kMaxAuditLineBytes) {
+        carry.clear();
+        too_long = true;
+      }
+    }
+    if (at == 0 && !too_long && !Enough()) Take(carry);
+  }
+
+  LookupFound Finish(bool more_files) {
+    if ((stopped_ || more_files) && !Enough() && bytes_left_ == 0) {
+      found_.searched_back_to =
+          oldest_time_.empty() ? "" : oldest_time_.substr(0, 19) + "Z";  // to the second
+    }
+    return std::move(found_);
+  }
+
+ private:
+  void Take(std::string_view line) {
+    if (line.empty()) return;
+    std::optional<AuditEntry> parsed;
+    const std::optional<AuditLineFields> fields = ReadLineFields(line, parsed);
+    if (!fields) return;
+    oldest_time_.assign(fields->time);
+    if (!MatchesQuery(*fields, lookup_.query)) return;
+    if (!parsed) parsed = ReadAuditLine(line);
+    if (parsed) found_.newest.push_back(std::move(*parsed));
+  }
+
+  const AuditLookup& lookup_;
+  std::uint64_t bytes_left_;
+  bool stopped_ = false;
+  std::string oldest_time_;
+  LookupFound found_;
+};
+
+// The line cut to `limit` bytes, at a character's start, saying how much was left out.
+std::string CutLine(std::string line, std::size_t limit) {
+  if (line.size() <= limit) return line;
+  constexpr std::size_t kRoom = 32;  // " … [NNNNNNNNNN more bytes]"
+  std::size_t cut = limit - kRoom;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  const std::size_t left_out = line.size() - cut;
+  line.resize(cut);
+  return line + " \xE2\x80\xA6 [" + std::to_string(left_out) + " more bytes]";
+}
+
+}  // namespace
+
+AuditLookup ReadLookupArguments(std::string_view arguments) {
+  if (std::any_of(arguments.begin(), arguments.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+      })) {
+    Refuse("the arguments hold a control character");
+  }
+  const std::vector<std::string> words = ArgumentWords(arguments);
+  AuditLookup lookup;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& option = words[i];
+    const bool filter = std::any_of(std::begin(kAuditFilterOptions), std::end(kAuditFilterOptions),
+                                    [&](const char* known) { return option == known; });
+    if (!filter && option != "--last") Refuse("unknown argument " + option);
+    if (i + 1 == words.size()) Refuse(option + " needs a value");
+    const std::string& value = words[++i];
+    if (!filter) {
+      lookup.last = RecordCount(value);
+      continue;
+    }
+    try {
+      SetAuditFilter(lookup.query, option, value);
+    } catch (const std::invalid_argument& problem) {
+      Refuse(problem.what());
+    }
+  }
+  return lookup;
+}
+
+LookupFound FindNewestRecords(const fs::path& folder, const AuditLookup& lookup,
+                              std::uint64_t byte_bound) {
+  const std::vector<fs::path> files = NewestDayFiles(folder, lookup.query);
+  Search search(lookup, byte_bound);
+  std::size_t next = 0;
+  for (; next < files.size() && !search.Enough() && search.BytesLeft(); ++next) {
+    const fs::path& path = files[next];
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(Platform::OpenRegularToRead(path),
+                                                               &std::fclose);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!file || error) continue;  // gone since it was listed, or no regular file
+    search.ReadBackwards(file.get(), size, path);
+  }
+  return search.Finish(next < files.size());
+}
+
+std::string LookupReply(const LookupFound& found) {
+  std::string end;
+  if (found.newest.empty()) end += "no records match\n";
+  if (found.searched_back_to) {
+    end += found.searched_back_to->empty()
+               ? "searched back " + std::to_string(found.bytes_read) + " bytes and found no record"
+               : "searched back to " + *found.searched_back_to;
+    end += "\n";
+  }
+  const std::string more_room = "\xE2\x80\xA6 " + std::to_string(kMostRecords) +
+                                " more, narrow the search";  // the longest such line
+  std::string reply;
+  std::size_t shown = 0;
+  for (const AuditEntry& entry : found.newest) {
+    const std::string line = CutLine(AuditTextLine(entry), kReplyLineBytes) + "\n";
+    if (reply.size() + line.size() + end.size() + more_room.size() > kReplyBytes) break;
+    reply += line;
+    ++shown;
+  }
+  reply += end;
+  if (shown < found.newest.size()) {
+    reply += "\xE2\x80\xA6 " + std::to_string(found.newest.size() - shown) +
+             " more, narrow the search\n";
+  }
+  if (!reply.empty()) reply.pop_back();  // lines between, none after
+  return reply;
+}
+
+}  // namespace Tallyrook
