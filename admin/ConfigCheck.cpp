@@ -1,5 +1,6 @@
 #include "ConfigCheck.h"
 
+#include "AuditLookup.h"
 #include "Checks.h"
 #include "LoadedConfig.h"
 
@@ -48,9 +49,14 @@ void Summarise(const Built& built, std::ostream& out) {
     out << "each reported command is recorded in " << AuditFolderText(*built.audit)
         << "/YYYY-MM-DD.jsonl (UTC days), kept "
         << Count(static_cast<std::uint64_t>(built.audit->keep_days), "day", "days") << ", at most "
-        << built.audit->max_megabytes_per_day << " MB a day\n";
+        << built.audit->max_megabytes_per_day << " MB a day\n"
+        << "  " << Tallyrook::kAuditCommand
+        << " is registered with the host for administrators' consoles and RCON: it reads back at "
+           "most "
+        << Tallyrook::kLookupByteBound / (1024 * 1024) << " MiB of the newest day files\n";
   } else {
-    out << "none (" << Tallyrook::kAuditLogKey << " is not set)\n";
+    out << "none (" << Tallyrook::kAuditLogKey << " is not set, nor is " << Tallyrook::kAuditCommand
+        << " registered)\n";
   }
   out << "Fallback for commands no group lists: ";
   if (const auto fallback = built.groups.FindByIdentifier(Tallyrook::kFallbackGroup)) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "AuditLookup.h"
 #include "ConfigCheck.h"
 #include "Decision.h"
 #include "LoadedConfig.h"
@@ -80,6 +81,21 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   out << kind.name << " " << Quoted(command_text)
       << (explained.admin ? " from an administrator" : "")
       << (explained.groups.empty() ? "" : " in the groups " + Joined(explained.groups)) << ":\n";
+  // The host runs its registered commands whatever the report: say so before the decision.
+  const std::string first_word = command_text.substr(0, command_text.find(' '));
+  if (kind.kind != Tallyrook::CommandKind::Chat &&
+      EqualsIgnoringCase(FString::FromUtf8(first_word).View(),
+                         FString(Tallyrook::kAuditCommand).View())) {
+    out << "  The host runs it as " << Tallyrook::kAuditCommand
+        << (built.audit
+                ? std::string(", which the plugin registers while ") + Tallyrook::kAuditLogKey +
+                      " is set: a lookup in the audit file" +
+                      (kind.kind == Tallyrook::CommandKind::Console ? ", for administrators only"
+                                                                    : "")
+                : std::string(" only while ") + Tallyrook::kAuditLogKey +
+                      " is set; it is not, so the game takes it as any other command")
+        << ".\n";
+  }
   int step = 0;
   const auto say = [&](const std::string& text) { out << "  " << ++step << ". " << text << "\n"; };
   const auto list_entry = [&](const Tallyrook::ListSchema& list, std::size_t index) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ArkApi.h"
+#include "AuditCommand.h"
 #include "AuditLog.h"
 #include "Configuration.h"
 #include "Hooks.h"
@@ -53,6 +54,7 @@ bool Load() noexcept {
     if (!InitializeManager()) throw std::runtime_error("Can't initialize manager");
     OpenAuditLog();
     InstallHooks();
+    RegisterAuditCommand();
     loaded = true;
     return true;
   } catch (const std::exception& error) {
@@ -65,6 +67,7 @@ bool Load() noexcept {
 }
 
 void Unload() noexcept {
+  RemoveAuditCommand();
   if (loaded) RemoveHooks();
   InstalledAuditLog.reset();
 }

@@ -38,9 +38,7 @@ class PlayerSender final : public ReportingSender {
  public:
   explicit PlayerSender(APlayerController* controller) noexcept : controller_(controller) {}
 
-  bool IsAdministrator() const override {
-    return ReadBitField(GetBitField(controller_, "APlayerController.bIsAdmin")) != 0;
-  }
+  bool IsAdministrator() const override { return HasAdministratorBit(controller_); }
   // Without the groups (only when gathering for the audit goes on past a failure) the staff rule
   // sees none, and the report, which needs them, is not sent.
   const TArray<FString>& PermissionGroups() const override {

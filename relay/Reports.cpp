@@ -63,6 +63,10 @@ PlayerDetails GatherPlayerDetails(AController* controller, Gathering gathering) 
   return player;
 }
 
+bool HasAdministratorBit(APlayerController* controller) {
+  return ReadBitField(GetBitField(controller, "APlayerController.bIsAdmin")) != 0;
+}
+
 void DescribePlayer(const PlayerDetails& player, AuditRecord& record) {
   if (player.steam_id) record.steam_id = std::to_string(*player.steam_id);
   if (player.steam_name) record.steam_name = player.steam_name->ToUtf8();

@@ -40,6 +40,9 @@ enum class Gathering : std::uint8_t { StopAtFailure, EverythingPossible };
 
 PlayerDetails GatherPlayerDetails(AController* controller, Gathering gathering);
 
+// The controller's administrator bit, as the game holds it.
+bool HasAdministratorBit(APlayerController* controller);
+
 // The player's fields of an audit record: what of the details could be had.
 void DescribePlayer(const PlayerDetails& player, AuditRecord& record);
 

@@ -353,6 +353,46 @@ TEST_F(DevserverTest, TheAdminProgramUsesTheConfigBesideItselfAndItsAuditFolder)
   EXPECT_NE(no_audit.err.find("sets no AuditLog"), std::string::npos) << no_audit.err;
 }
 
+// Tallyrook.Audit as an admin asks the server over RCON and a player from the console: the
+// replies show under the commands, from the records the server's audit folder holds.
+TEST_F(DevserverTest, TheServerAnswersALookupOverRconAndRefusesAPlayersConsole) {
+  using Tallyrook::CommandKind;
+  const fs::path server = directory_ / "server";
+  const fs::path folder = server / "ArkApi" / "Plugins" / "Tallyrook" / "audit";
+  fs::create_directories(folder);
+  fs::copy_file(ExamplePath("config.json"), server.string() + Tallyrook::kConfigPath);
+  std::string records;
+  for (int minute = 0; minute < 6; ++minute) {
+    const std::string time = "2026-12-12T08:0" + std::to_string(minute) + ":00.000Z";
+    const std::string command = "giveitemnum " + std::to_string(minute);
+    records += AuditLine(time.c_str(), CommandKind::Console, "76561198000000011", "Ada",
+                         command.c_str(), "giveitemnum", true);
+  }
+  const std::string ada = "  console  \"Ada\" (76561198000000011) admin  \"giveitemnum ";
+  const std::string expected = "  reply: 2026-12-12T08:05:00.000Z" + ada + "5\"  #log\n" +
+                               "  2026-12-12T08:04:00.000Z" + ada + "4\"  #log\n" +
+                               "  2026-12-12T08:03:00.000Z" + ada + "3\"  #log\n" +
+                               "  2026-12-12T08:02:00.000Z" + ada + "2\"  #log\n" +
+                               "  2026-12-12T08:01:00.000Z" + ada + "1\"  #log";
+  std::ofstream(folder / "2026-12-12.jsonl", std::ios::binary) << records;
+  const fs::path players = File("players.json", "{\"5\": {\"name\": \"Pip\", \"admin\": false}}");
+  const Outcome run = Devserver(
+      "--server-dir \"" + server.string() + "\" --players \"" + players.string() + "\" --clock T",
+      "{\"rcon\": \"Tallyrook.Audit --player Ada --last 5\"}\n"
+      "{\"console\": \"Tallyrook.Audit --player Ada\", \"player\": 5}\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("> rcon (type 2): Tallyrook.Audit --player Ada --last 5\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Tallyrook.Audit --player Ada --last 5```\n" + expected + "\n\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Command: Tallyrook.Audit --player Ada```\n"
+                         "  reply: Tallyrook.Audit is for administrators\n\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
   const fs::path config = File("config.json", R"({"ChannelGroups":[{"Identifier":"Default",
     "Chat":{"ChannelTag":"cmds","BotName":"Rook"},"Console":{"ChannelTag":"c","BotName":"b"},
@@ -553,6 +593,8 @@ TEST_F(DevserverTest, CheckSummarisesAConfigThePluginWouldLoad) {
                          "Audit file: each reported command is recorded in "
                          "ArkApi/Plugins/Tallyrook/audit/YYYY-MM-DD.jsonl (UTC days), kept 90 "
                          "days, at most 256 MB a day\n"
+                         "  Tallyrook.Audit is registered with the host for administrators' "
+                         "consoles and RCON: it reads back at most 4 MiB of the newest day files\n"
                          "Fallback for commands no group lists: group 4 \"Default\"\n"
                          "No warnings.\n"),
             std::string::npos)
@@ -793,6 +835,13 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
     std::string outcome;  // empty: whatever the replay shows
   };
   std::vector<Case> cases = {
+      // The host runs the plugin's registered command after the report, whatever the report.
+      {"example", "rcon", "Tallyrook.Audit --player Ada", false, false,
+       "  The host runs it as Tallyrook.Audit, which the plugin registers while AuditLog is set: a "
+       "lookup in the audit file.\n",
+       "-> reported to #rcon as Tallyrook"},
+      {"example", "console", "TALLYROOK.AUDIT", false, false,
+       "a lookup in the audit file, for administrators only.\n", ""},
       {"example", "chat", "/login pw", false, false,
        "blacklisted by BlacklistChatCommands[0] (\"/login\")", "-> not reported"},
       {"example", "chat", "hello", false, false, "plain chat, not a command", "-> not reported"},

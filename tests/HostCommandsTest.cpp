@@ -52,15 +52,22 @@ std::vector<std::string> ChainCalls() {
   return calls;
 }
 
-// The sample configuration with the Default group's bot named after the load it is for.
+// The sample configuration with an audit file, and the Default group's bot named after the load
+// it is for.
 std::string ConfigOfLoad(int load) {
-  std::string config = Config();
+  std::string config = Config(R"("LogEverything": true, "AuditLog": {"Folder": "audit"})");
   const std::string bot = R"("BotName": "Tally")";
   const std::string numbered = R"("BotName": "Tally )" + std::to_string(load) + "\"";
   for (auto at = config.find(bot); at != std::string::npos; at = config.find(bot, at + 1))
     config.replace(at, bot.size(), numbered);
   return config;
 }
+
+const std::vector<std::string> kHostsOwnCommands = {
+    "console plugins.load", "console plugins.unload", "rcon plugins.load", "rcon plugins.unload"};
+const std::vector<std::string> kWithTallyrook = {
+    "console plugins.load", "console plugins.unload", "console Tallyrook.Audit",
+    "rcon plugins.load",    "rcon plugins.unload",    "rcon Tallyrook.Audit"};
 
 class HostCommandsTest : public RelayTest {
  protected:
@@ -109,7 +116,8 @@ TEST_F(HostCommandsTest, TheLastHookRunsFirstAndRemovingOneKeepsTheOthersInOrder
 }
 
 // The host runs its plugins.unload in its own hook, below Tallyrook's, and frees the plugin
-// there: the detour that passed the command on must be gone from the stack by then.
+// there: the detour that passed the command on must be gone from the stack by then, and the
+// plugin's own registered command out of the registry.
 TEST_F(HostCommandsTest, PluginsUnloadFreesThePluginFromInsideItsOwnDetourThirtyTimesOver) {
   struct Case {
     const char* what;
@@ -138,19 +146,32 @@ TEST_F(HostCommandsTest, PluginsUnloadFreesThePluginFromInsideItsOwnDetourThirty
       EXPECT_FALSE(server_->PluginLoaded());
       EXPECT_FALSE(ModuleLoader::IsLoaded("Tallyrook"));
       EXPECT_EQ(GetEmulatedHost().HookedFunctions().size(), 4u);  // the other plugins' hooks
+      EXPECT_EQ(server_->RegisteredCommands(), kHostsOwnCommands);
 
       EXPECT_EQ(Send(c.rcon, "SaveWorld"), "");
       EXPECT_EQ(ChainCalls(), (std::vector<std::string>{"hook 2", "hook 1", game_call}));
+      // Not a command any more: the game's own function, and no reply.
+      EXPECT_EQ(Send(c.rcon, "Tallyrook.Audit"), "");
+      EXPECT_EQ(ChainCalls(), (std::vector<std::string>{"hook 2", "hook 1", game_call}));
+      EXPECT_EQ(server_->game().TakeReplies(), std::vector<std::string>{});
 
       WriteConfig(ConfigOfLoad(load + 1));
       EXPECT_EQ(Send(c.rcon, "plugins.load Tallyrook"), "");  // no Tallyrook when it began
       EXPECT_EQ(server_->game().TakeReplies(),
                 std::vector<std::string>{"Successfully loaded plugin"});
       ASSERT_TRUE(server_->PluginLoaded());
+      EXPECT_EQ(server_->RegisteredCommands(), kWithTallyrook);
     }
     EXPECT_EQ(
         Console(kBob, "summon Rex"),
         "console|Tally 30|" + ConsoleReport("Players", "Not a staff member", kBobId, "summon Rex"));
+    // The command registered by the last load answers from the records of all thirty.
+    EXPECT_NE(Send(c.rcon, "Tallyrook.Audit --command plugins.unload --last 1"), "");
+    const std::string last_unload =
+        std::string("\"plugins.unload Tallyrook\"  #") + (c.rcon ? "rcon" : "console");
+    const auto replies = server_->game().TakeReplies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].substr(replies[0].size() - last_unload.size()), last_unload);
     RemoveOtherPlugin<1>();
     RemoveOtherPlugin<2>();
     server_->FreePlugin();

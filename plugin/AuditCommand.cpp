@@ -1,0 +1,121 @@
+#include "AuditCommand.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "ArkApi.h"
+#include "AuditLog.h"
+#include "AuditLookup.h"
+#include "PluginLog.h"
+#include "Reports.h"
+
+namespace Tallyrook {
+
+namespace {
+
+bool registered = false;
+
+constexpr FLinearColor kReplyColor{1, 1, 1, 1};
+
+// The reply to a command's text, which starts with the command's name.
+std::string Answer(const FString& command) {
+  const std::string text = command.ToUtf8();
+  const std::size_t name_end = std::min(text.find(' ', text.find_first_not_of(' ')), text.size());
+  AuditLookup lookup;
+  try {
+    lookup = ReadLookupArguments(std::string_view(text).substr(name_end));
+  } catch (const std::invalid_argument& usage) {
+    return usage.what();
+  }
+  try {
+    return LookupReply(FindNewestRecords(InstalledAuditLog->Folder(), lookup));
+  } catch (const std::exception& error) {
+    PluginLog::Get()->warn("{}: can't read the audit file: {}", kAuditCommand, error.what());
+    return std::string(kAuditCommand) + " could not read the audit file; the server's log says why";
+  }
+}
+
+// The game's reply function of that name; throws when the game has none.
+template <typename Function>
+Function GameFunction(const char* name) {
+  void* const address = GetAddress(name);
+  if (address == nullptr) throw std::runtime_error(std::string("the game has no ") + name);
+  return reinterpret_cast<Function>(address);
+}
+
+// Runs a command's work so that no exception reaches the host: what fails costs the reply.
+template <typename Work>
+void Answering(Work work) noexcept {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    try {
+      PluginLog::Get()->warn("{}: no reply: {}", kAuditCommand, error.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+void AnswerConsole(APlayerController* controller, FString* command, bool /*write_to_log*/) {
+  Answering([&] {
+    // The host runs console commands for any player: the lookup is for administrators only.
+    FString reply = FString::FromUtf8(HasAdministratorBit(controller)
+                                          ? Answer(*command)
+                                          : std::string(kAuditCommand) + " is for administrators");
+    GameFunction<ChatReplyFunction>("AShooterPlayerController.ClientServerChatDirectMessage")(
+        static_cast<AShooterPlayerController*>(controller), &reply, kReplyColor, false);
+  });
+}
+
+void AnswerRcon(RCONClientConnection* connection, RCONPacket* packet, UWorld* /*world*/) {
+  Answering([&] {
+    FString reply = FString::FromUtf8(Answer(packet->Body));
+    GameFunction<RconReplyFunction>("RCONClientConnection.SendMessageW")(connection, packet->Id, 0,
+                                                                         &reply);
+  });
+}
+
+TALLYROOK_CALLS_HOST_OBJECT void RemoveFrom(ArkApi::ICommands& commands) noexcept {
+  const FString name(kAuditCommand);
+  try {
+    commands.RemoveConsoleCommand(name);
+  } catch (...) {
+  }
+  try {
+    commands.RemoveRconCommand(name);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TALLYROOK_CALLS_HOST_OBJECT void RegisterAuditCommand() noexcept {
+  if (!InstalledAuditLog) return;
+  ArkApi::ICommands* commands = nullptr;
+  try {
+    commands = &ArkApi::GetCommands();
+    const FString name(kAuditCommand);
+    registered = true;  // an Add that throws may have added its entry all the same
+    commands->AddConsoleCommand(name, &AnswerConsole);
+    commands->AddRconCommand(name, &AnswerRcon);
+    return;
+  } catch (const std::exception& error) {
+    PluginLog::Get()->warn("{} is not registered: {}", kAuditCommand, error.what());
+  } catch (...) {
+    PluginLog::Get()->warn("{} is not registered", kAuditCommand);
+  }
+  if (commands != nullptr && registered) RemoveFrom(*commands);
+  registered = false;
+}
+
+void RemoveAuditCommand() noexcept {
+  if (!std::exchange(registered, false)) return;
+  try {
+    RemoveFrom(ArkApi::GetCommands());
+  } catch (...) {
+  }
+}
+
+}  // namespace Tallyrook

@@ -1,0 +1,14 @@
+// `Tallyrook.Audit` as a command of the host's registry, for an administrator's console and for
+// RCON, while the configuration keeps an audit file.
+#pragma once
+
+namespace Tallyrook {
+
+// Registers the command for the console and RCON when there is an audit file. A failure leaves
+// neither registered and is said in the log; the load goes on. Never throws.
+void RegisterAuditCommand() noexcept;
+// Removes what was registered. Runs inside the host's own dispatch when the host's unload command
+// frees the plugin: it only asks the registry to erase the entries, and never waits.
+void RemoveAuditCommand() noexcept;
+
+}  // namespace Tallyrook
