@@ -1,7 +1,9 @@
 // The admin's audit search against what an admin would use instead, in one run on one generated
 // folder: the time of `tallyrook audit` beside `grep -c -F` (and jq, where installed) for the
 // same matches, the time of a search of the last day only, and the peak memory of the export and
-// of a search over a 200 MiB line. Linux only: it runs the programs as an admin would.
+// of a search over a 200 MiB line. Then the server's own lookup, Tallyrook.Audit, on one 256 MiB
+// day file: the bytes it reads and its time beside tac and grep. Linux only: it runs the programs
+// as an admin would.
 //   tallyrook_audit_cost [MEGABYTES [WORK]]   (default 512; WORK, the folder made for the run,
 //                   is kept when named, and otherwise made in the system's temp folder and removed)
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AuditLookup.h"
 #include "AuditRecord.h"
 #include "Platform.h"
 #include "UtcTime.h"
@@ -149,6 +152,65 @@ Run Best(const std::vector<std::string>& arguments, const fs::path& output) {
   return best;
 }
 
+// The server's lookup on one day file of `megabytes`, as the game thread would run it, beside
+// what an admin with a shell on the server would type for the same answer.
+void MeasureLookup(const fs::path& work, std::uint64_t megabytes) {
+  const fs::path folder = work / "lookup";
+  fs::create_directories(folder);
+  const fs::path file = folder / "2026-12-01.jsonl";
+  {
+    std::mt19937_64 random(3);
+    std::ofstream out(file, std::ios::binary);
+    std::string block;
+    std::uint64_t written = 0;
+    for (std::int64_t time = *Tallyrook::ParseDay("2026-12-01") * Tallyrook::kMillisecondsPerDay;
+         written < (megabytes << 20); time += 1) {
+      block += RandomRecord(random, time);
+      if (block.size() > (64 << 10)) {
+        out << block;
+        written += block.size();
+        block.clear();
+      }
+    }
+  }
+  std::printf("\nTallyrook.Audit on one %.0f MiB day file (bound %llu MiB):\n\n",
+              static_cast<double>(fs::file_size(file)) / (1 << 20),
+              static_cast<unsigned long long>(Tallyrook::kLookupByteBound >> 20));
+  std::printf("| lookup | bytes read | found | time | instead | its time |\n");
+  std::printf("|---|---:|---:|---:|---|---:|\n");
+  const struct {
+    const char* arguments;
+    const char* instead;
+  } lookups[] = {
+      {"--player Ada --last 5", "tac F | grep -m 5 -F '\"steamName\":\"Ada\"'"},
+      {"--command giveitemnum --last 50", "tac F | grep -m 50 -F '\"word\":\"GiveItemNum\"'"},
+      {"--player Nobody", "grep -F '\"steamName\":\"Nobody\"' F | tail -10"},
+  };
+  for (const auto& lookup : lookups) {
+    const Tallyrook::AuditLookup asked = Tallyrook::ReadLookupArguments(lookup.arguments);
+    double best = 1e9;
+    Tallyrook::LookupFound found;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      found = Tallyrook::FindNewestRecords(folder, asked);
+      const std::string reply = Tallyrook::LookupReply(found);
+      best = std::min(
+          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (reply.size() > Tallyrook::kReplyBytes) std::printf("reply too long!\n");
+    }
+    std::string shell = lookup.instead;
+    shell.replace(shell.find(" F"), 2, " '" + file.string() + "'");
+    const Run instead = Best({"sh", "-c", shell}, work / "out");
+    std::string cell = lookup.instead;  // a pipe in a Markdown table's cell is escaped
+    for (std::size_t at = cell.find('|'); at != std::string::npos; at = cell.find('|', at + 2))
+      cell.insert(at, "\\");
+    std::printf("| %s | %llu | %zu%s | %.2f ms | `%s` | %.2f ms |\n", lookup.arguments,
+                static_cast<unsigned long long>(found.bytes_read), found.newest.size(),
+                found.searched_back_to ? ", searched back" : "", best * 1000, cell.c_str(),
+                instead.seconds * 1000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,5 +296,6 @@ int main(int argc, char** argv) {
       "a 200 MiB line between two records: %zu records printed, %.2f s, peak resident "
       "memory %.1f MiB\n",
       long_line.lines, long_line.seconds, static_cast<double>(long_line.peak_kilobytes) / 1024);
+  MeasureLookup(work, 256);
   if (!keep) fs::remove_all(work);
 }
