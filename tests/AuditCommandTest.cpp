@@ -262,12 +262,17 @@ TEST_F(AuditCommandTest, ReadingBackwardsPassesOverWhatIsNoRecord) {
 
 TEST_F(AuditCommandTest, AReplyStaysWithinWhatOneRconResponseCarriesAndEachRecordOnOneLine) {
   LoadWithAudit();
-  const std::string hostile_name = "Eve\n2026-12-11T23:59:59.000Z  rcon  RCON  \"fake\"";
+  // A line break, a quote, a right-to-left override; in the commands a C1 control that a
+  // terminal takes as an escape, DEL, and a line separator.
+  const std::string hostile_name =
+      "Eve\n2026-12-11T23:59:59.000Z  rcon  RCON  \"fake\"\xE2\x80\xAE";
   std::vector<std::string> lines;
   for (int n = 0; n < 50; ++n) {
     const std::string command =
         n == 49 ? std::string(5000, 'y')
-                : "say \"hi\"\r\n2026-12-11T23:00:00.000Z  rcon  \x1b[2J " + std::to_string(n);
+                : "say \"hi\"\r\n2026-12-11T23:00:00.000Z  rcon  \x1b[2J\xC2\x9B"
+                  "2J\x7F\xE2\x80\xA8 " +
+                      std::to_string(n);
     lines.push_back(AuditLine(SecondsAfterEight(static_cast<std::size_t>(n)).c_str(),
                               CommandKind::Chat, "76561198000000066", hostile_name.c_str(),
                               command.c_str(), "say", true));
@@ -284,7 +289,7 @@ TEST_F(AuditCommandTest, AReplyStaysWithinWhatOneRconResponseCarriesAndEachRecor
   }
   ASSERT_GE(shown.size(), 3u);
   // The newest, cut; then one line for each record that fits, with no control character.
-  const std::string name = R"("Eve\n2026-12-11T23:59:59.000Z  rcon  RCON  \"fake\"")";
+  const std::string name = R"("Eve\n2026-12-11T23:59:59.000Z  rcon  RCON  \"fake\"\u202e")";
   EXPECT_EQ(shown[0].substr(0, 60), "2026-12-11T08:00:49.000Z  chat  " + name.substr(0, 28));
   EXPECT_NE(shown[0].find("yyy \xE2\x80\xA6 ["), std::string::npos) << shown[0];
   EXPECT_EQ(shown[0].substr(shown[0].size() - 12), " more bytes]");
@@ -294,7 +299,7 @@ TEST_F(AuditCommandTest, AReplyStaysWithinWhatOneRconResponseCarriesAndEachRecor
     EXPECT_EQ(shown[i].rfind(SecondsAfterEight(49 - i), 0), 0u);
     EXPECT_NE(shown[i].find("  chat  " + name +
                             " (76561198000000066)  \"say \\\"hi\\\"\\r\\n"
-                            "2026-12-11T23:00:00.000Z  rcon  \\u001b[2J " +
+                            "2026-12-11T23:00:00.000Z  rcon  \\u001b[2J\\u009b2J\\u007f\\u2028 " +
                             std::to_string(49 - i) + "\"  #log"),
               std::string::npos);
   }
