@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "JsonBytes.h"
+#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -44,27 +45,6 @@ std::string Time(const Json& line) {
   std::string time = Text(line, field::kTime);
   if (!IsRecordTime(time)) throw NotARecord{};
   return time;
-}
-
-// The length of the UTF-8 sequence that starts at `at` (a byte of 0x80 or more), as JSON takes
-// it: no overlong form, no surrogate, nothing above U+10FFFF; 0 when it is none of those.
-std::size_t Utf8Sequence(const unsigned char* at, const unsigned char* end) noexcept {
-  const auto continues = [&](std::size_t i, unsigned char low, unsigned char high) {
-    return at + i < end && at[i] >= low && at[i] <= high;
-  };
-  const unsigned char lead = at[0];
-  if (lead >= 0xC2 && lead <= 0xDF) return continues(1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continues(1, low, high) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
 }
 
 // Reads a line left to right, taking only what the plugin's writer writes.

@@ -10,6 +10,7 @@
 #include "AuditLog.h"
 #include "DayFileLines.h"
 #include "Platform.h"
+#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -27,22 +28,21 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
   throw std::invalid_argument(problem + "; " + kUsage);
 }
 
-// The words of the arguments, split at spaces and tabs; a word in double quotes may hold them.
+// The words of the arguments, split at spaces; a word in double quotes may hold them.
 std::vector<std::string> ArgumentWords(std::string_view text) {
   std::vector<std::string> words;
   std::size_t at = 0;
   for (;;) {
-    at = text.find_first_not_of(" \t", at);
+    at = text.find_first_not_of(' ', at);
     if (at == std::string_view::npos) return words;
     if (text[at] == '"') {
       const std::size_t close = text.find('"', at + 1);
       if (close == std::string_view::npos) Refuse("a double quote is not closed");
       words.emplace_back(text.substr(at + 1, close - at - 1));
       at = close + 1;
-      if (at < text.size() && text[at] != ' ' && text[at] != '\t')
-        Refuse("a closing double quote ends a word");
+      if (at < text.size() && text[at] != ' ') Refuse("a closing double quote ends a word");
     } else {
-      const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+      const std::size_t end = std::min(text.find(' ', at), text.size());
       words.emplace_back(text.substr(at, end - at));
       at = end;
     }
@@ -180,11 +180,8 @@ std::string CutLine(std::string line, std::size_t limit) {
 }  // namespace
 
 AuditLookup ReadLookupArguments(std::string_view arguments) {
-  if (std::any_of(arguments.begin(), arguments.end(), [](char c) {
-        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
-      })) {
-    Refuse("the arguments hold a control character");
-  }
+  // What is wrong is said with the argument in it: only text that shows as it is.
+  if (!IsShowable(arguments)) Refuse("the arguments hold a control or formatting character");
   const std::vector<std::string> words = ArgumentWords(arguments);
   AuditLookup lookup;
   for (std::size_t i = 0; i < words.size(); ++i) {

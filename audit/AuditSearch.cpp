@@ -14,6 +14,7 @@
 #include "AuditLog.h"
 #include "DayFileLines.h"
 #include "Platform.h"
+#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -234,41 +235,6 @@ class SessionExport {
   Json players_ = Json::object();
   std::size_t commands_ = 0;
 };
-
-}  // namespace
-
-namespace {
-
-// A text as a JSON string fit to be shown as it is, on a terminal or in the game: beside JSON's
-// own escapes, DEL, the C1 controls and the characters that end a line or reorder the rest of it
-// (U+061C, U+200E, U+200F, U+2028 to U+202E, U+2066 to U+2069) are escaped too, so that no name
-// or command can clear a screen, start a line or make what follows it read backwards.
-std::string ShownJson(const std::string& text) {
-  std::string json = Json(text).dump();
-  if (std::none_of(json.begin(), json.end(),
-                   [](char c) { return static_cast<unsigned char>(c) >= 0x7F; })) {
-    return json;
-  }
-  std::string shown;
-  for (std::size_t i = 0; i < json.size();) {
-    const auto lead = static_cast<unsigned char>(json[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k)
-      code = (code << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
-    if (code == 0x7F || (code >= 0x80 && code <= 0x9F) || code == 0x61C || code == 0x200E ||
-        code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
-        (code >= 0x2066 && code <= 0x2069)) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      shown += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 0xF];
-    } else {
-      shown.append(json, i, length);
-    }
-    i += length;
-  }
-  return shown;
-}
 
 }  // namespace
 

@@ -108,6 +108,10 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
       {"rcon", "Tallyrook.Audit --player", {"--player needs a value" + usage}},
       {"alice", "Tallyrook.Audit Ada", {"unknown argument Ada" + usage}},
       {"rcon", "Tallyrook.Audit --kind \"rcon", {"a double quote is not closed" + usage}},
+      // Said back in the reply, an argument may not reverse the line or end it.
+      {"rcon",
+       "Tallyrook.Audit --player Eve\xE2\x80\xAE",
+       {"the arguments hold a control or formatting character" + usage}},
       {"rcon",
        "Tallyrook.Audit --since 2026-02-30",
        {"--since takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, 2026-12-12T18:03:09 "

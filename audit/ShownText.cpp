@@ -1,0 +1,61 @@
+#include "ShownText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Tallyrook {
+
+namespace {
+
+// The character of a well-formed sequence of `length` bytes.
+char32_t Decode(const unsigned char* at, std::size_t length) noexcept {
+  char32_t code = length == 1 ? at[0] : at[0] & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (at[k] & 0x3F);
+  return code;
+}
+
+}  // namespace
+
+bool ShowsAsItIs(char32_t code) noexcept {
+  if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
+  return code != 0x061C && code != 0x200E && code != 0x200F &&
+         !(code >= 0x2028 && code <= 0x202E) && !(code >= 0x2066 && code <= 0x2069);
+}
+
+bool IsShowable(std::string_view text) noexcept {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = at + text.size();
+  while (at < end) {
+    const std::size_t length = *at < 0x80 ? 1 : Utf8Sequence(at, end);
+    if (length == 0 || !ShowsAsItIs(Decode(at, length))) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string ShownJson(const std::string& text) {
+  std::string json = nlohmann::json(text).dump();
+  if (std::none_of(json.begin(), json.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0x7F; })) {
+    return json;  // JSON has escaped every C0 control already
+  }
+  std::string shown;
+  const auto* at = reinterpret_cast<const unsigned char*>(json.data());
+  const auto* end = at + json.size();
+  while (at < end) {
+    const std::size_t length = *at < 0x80 ? 1 : Utf8Sequence(at, end);
+    const char32_t code = Decode(at, length);
+    if (ShowsAsItIs(code)) {
+      shown.append(reinterpret_cast<const char*>(at), length);
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 0xF];
+    }
+    at += length;
+  }
+  return shown;
+}
+
+}  // namespace Tallyrook
