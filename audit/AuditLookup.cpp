@@ -76,7 +76,10 @@ std::vector<fs::path> NewestDayFiles(const fs::path& folder, const AuditQuery& q
     if (!day || (first && *day < *first) || (last && *day > *last)) continue;
     found.emplace_back(*day, entry->path());
   }
-  if (error) throw std::runtime_error("cannot read the folder: " + error.message());
+  if (error) {
+    throw std::runtime_error("cannot read the folder " + folder.u8string() + ": " +
+                             error.message());
+  }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
   std::vector<fs::path> files;
   for (auto& [day, path] : found) files.push_back(std::move(path));

@@ -1,6 +1,8 @@
 #include "AuditCommand.h"
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
