@@ -83,8 +83,13 @@ class DevserverTest : public ::testing::Test {
     fs::remove(out);
     fs::remove(err);
 #ifdef _WIN32
-    // cmd.exe drops the first and the last quote of the line it is given.
-    const int status = std::system(("\"" + command + "\"").c_str());
+    // cmd.exe drops the first and the last quote of the line it is given. Under load, wine's
+    // cmd.exe now and then fails to start a program that is there, with its status for a command
+    // it does not know (9009, which none of ours returns): that run alone is made once more.
+    constexpr int kNotStarted = 9009;
+    int status = std::system(("\"" + command + "\"").c_str());
+    if (status == kNotStarted && fs::is_regular_file(file))
+      status = std::system(("\"" + command + "\"").c_str());
     return {status, Read(out), Read(err)};
 #else
     const int raw = std::system(command.c_str());
