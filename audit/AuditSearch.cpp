@@ -238,17 +238,27 @@ class SessionExport {
 
 }  // namespace
 
+namespace {
+
+// A field that the plugin writes plain (a Steam ID, a channel's tag, a reason): as it is, unless a
+// line not of the plugin's writing holds there a character that does not show as it is.
+std::string Plain(const std::string& text) {
+  return IsShowable(text) ? text : ShownJson(text);
+}
+
+}  // namespace
+
 std::string AuditTextLine(const AuditEntry& entry) {
   const AuditRecord& record = entry.record;
-  if (entry.dropped) return record.time + "  records dropped: " + *entry.dropped;
+  if (entry.dropped) return record.time + "  records dropped: " + Plain(*entry.dropped);
   std::string who = "RCON";
   if (HasPlayer(record.kind)) {
     who = record.steam_name ? ShownJson(*record.steam_name) : "(name unknown)";
-    who += " (" + record.steam_id.value_or("Steam ID unknown") + ")";
+    who += " (" + (record.steam_id ? Plain(*record.steam_id) : "Steam ID unknown") + ")";
     if (record.admin.value_or(false)) who += " admin";
   }
   return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
-         ShownJson(record.command) + "  #" + record.channel +
+         ShownJson(record.command) + "  #" + Plain(record.channel) +
          (record.relayed ? "" : " (not relayed)");
 }
 
