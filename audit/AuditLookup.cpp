@@ -7,11 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "AuditLog.h"
 #include "DayFileLines.h"
 #include "Platform.h"
 #include "ShownText.h"
-#include "UtcTime.h"
 
 namespace Tallyrook {
 
@@ -58,32 +56,6 @@ std::size_t RecordCount(const std::string& value) {
   if (count < 1 || count > kMostRecords)
     Refuse("--last takes a number from 1 to " + std::to_string(kMostRecords) + ", not " + value);
   return count;
-}
-
-// The day files of the folder in the lookup's days, newest first.
-std::vector<fs::path> NewestDayFiles(const fs::path& folder, const AuditQuery& query) {
-  const auto day_of = [](const std::string& bound) -> std::optional<std::int64_t> {
-    if (bound.empty()) return std::nullopt;
-    return ParseDay(std::string_view(bound).substr(0, 10));
-  };
-  const std::optional<std::int64_t> first = day_of(query.since);
-  const std::optional<std::int64_t> last = day_of(query.until);
-  std::vector<std::pair<std::int64_t, fs::path>> found;
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::optional<std::int64_t> day = DayFileDay(entry->path());
-    if (!day || (first && *day < *first) || (last && *day > *last)) continue;
-    found.emplace_back(*day, entry->path());
-  }
-  if (error) {
-    throw std::runtime_error("cannot read the folder " + folder.u8string() + ": " +
-                             error.message());
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
-  std::vector<fs::path> files;
-  for (auto& [day, path] : found) files.push_back(std::move(path));
-  return files;
 }
 
 // One lookup: lines taken newest first until enough match or the bytes run out.
@@ -209,11 +181,12 @@ AuditLookup ReadLookupArguments(std::string_view arguments) {
 
 LookupFound FindNewestRecords(const fs::path& folder, const AuditLookup& lookup,
                               std::uint64_t byte_bound) {
-  const std::vector<fs::path> files = NewestDayFiles(folder, lookup.query);
+  auto files = DayFilesOf(folder, lookup.query);
+  std::reverse(files.begin(), files.end());  // newest first
   Search search(lookup, byte_bound);
   std::size_t next = 0;
   for (; next < files.size() && !search.Enough() && search.BytesLeft(); ++next) {
-    const fs::path& path = files[next];
+    const fs::path& path = files[next].second;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(Platform::OpenRegularToRead(path),
                                                                &std::fclose);
     std::error_code error;

@@ -60,11 +60,7 @@ struct Match {
 class FolderRecords {
  public:
   FolderRecords(std::string folder, const AuditQuery& query, std::ostream& errors)
-      : folder_(std::move(folder)),
-        query_(query),
-        errors_(errors),
-        first_day_(DayOfBound(query.since)),
-        last_day_(DayOfBound(query.until)) {
+      : folder_(std::move(folder)), query_(query), errors_(errors) {
     ListNewFiles();
   }
 
@@ -138,19 +134,7 @@ class FolderRecords {
 
   // Adds the day files in the query's days named after those already listed, oldest first.
   void ListNewFiles() {
-    std::error_code error;
-    std::vector<std::pair<std::int64_t, fs::path>> found;
-    for (fs::directory_iterator entry(fs::u8path(folder_), error), end; !error && entry != end;
-         entry.increment(error)) {
-      const std::optional<std::int64_t> day = DayFileDay(entry->path());
-      if (!day || (listed_until_ && *day <= *listed_until_)) continue;
-      if ((first_day_ && *day < *first_day_) || (last_day_ && *day > *last_day_)) continue;
-      found.emplace_back(*day, entry->path());
-    }
-    if (error)
-      throw std::runtime_error("cannot read the folder " + folder_ + ": " + error.message());
-    std::sort(found.begin(), found.end());
-    for (auto& [day, path] : found) {
+    for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, listed_until_)) {
       files_.push_back(std::move(path));
       listed_until_ = day;
     }
@@ -182,8 +166,6 @@ class FolderRecords {
   const std::string folder_;
   const AuditQuery& query_;
   std::ostream& errors_;
-  const std::optional<std::int64_t> first_day_;
-  const std::optional<std::int64_t> last_day_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
@@ -292,6 +274,28 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
   } else {
     throw std::invalid_argument("unknown option " + std::string(option));
   }
+}
+
+std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder,
+                                                          const AuditQuery& query,
+                                                          std::optional<std::int64_t> after) {
+  const std::optional<std::int64_t> first = DayOfBound(query.since);
+  const std::optional<std::int64_t> last = DayOfBound(query.until);
+  std::vector<std::pair<std::int64_t, fs::path>> found;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::optional<std::int64_t> day = DayFileDay(entry->path());
+    if (!day || (after && *day <= *after)) continue;
+    if ((first && *day < *first) || (last && *day > *last)) continue;
+    found.emplace_back(*day, entry->path());
+  }
+  if (error) {
+    throw std::runtime_error("cannot read the folder " + folder.u8string() + ": " +
+                             error.message());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::optional<std::string> AuditTimeBound(const std::string& text) {

@@ -3,11 +3,14 @@
 // are UTF-8.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AuditLine.h"
@@ -36,6 +39,12 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
 
 // The form of a --since or --until value; none when it is not a real day or time.
 std::optional<std::string> AuditTimeBound(const std::string& text);
+
+// The day files of the folder in the query's days, and after the day `after` when there is one,
+// by day, oldest first. Throws std::runtime_error when the folder cannot be read.
+std::vector<std::pair<std::int64_t, std::filesystem::path>> DayFilesOf(
+    const std::filesystem::path& folder, const AuditQuery& query,
+    std::optional<std::int64_t> after = std::nullopt);
 
 // A line's fields: by the scan where it can, by the full parse otherwise, whose entry is then
 // kept in `parsed`; none for a line that is no record.
