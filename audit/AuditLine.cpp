@@ -41,6 +41,19 @@ std::optional<Value> Optional(const Json& line, const char* name) {
   }
 }
 
+// A list of texts that only a line of several commands has.
+std::optional<std::vector<std::string>> Texts(const Json& line, const char* name) {
+  const auto found = line.find(name);
+  if (found == line.end()) return std::nullopt;
+  if (!found->is_array()) throw NotARecord{};
+  std::vector<std::string> texts;
+  for (const Json& text : *found) {
+    if (!text.is_string()) throw NotARecord{};
+    texts.push_back(text.get<std::string>());
+  }
+  return texts;
+}
+
 std::string Time(const Json& line) {
   std::string time = Text(line, field::kTime);
   if (!IsRecordTime(time)) throw NotARecord{};
@@ -132,13 +145,18 @@ class Scanner {
 
   // null, or a list of strings.
   bool Groups() noexcept {
-    if (Literal("null")) return true;
+    return Literal("null") || List([](std::string_view, bool) { return true; });
+  }
+
+  // A list of strings, each handed to `take(text, escaped)`, which may refuse it.
+  template <typename Take>
+  bool List(Take take) {
     if (!Literal("[")) return false;
     if (Literal("]")) return true;
     do {
-      std::string_view group;
+      std::string_view text;
       bool escaped;
-      if (!String(group, escaped)) return false;
+      if (!String(text, escaped) || !take(text, escaped)) return false;
     } while (Literal(","));
     return Literal("]");
   }
@@ -185,8 +203,10 @@ constexpr char kGroupsKey[] = ",\"groups\":";
 constexpr char kAdminKey[] = ",\"admin\":";
 constexpr char kCommandKey[] = ",\"command\":";
 constexpr char kWordKey[] = ",\"word\":";
+constexpr char kWordsKey[] = ",\"words\":";
 constexpr char kGroupKey[] = ",\"group\":";
 constexpr char kChannelKey[] = ",\"channel\":";
+constexpr char kChannelsKey[] = ",\"channels\":";
 constexpr char kRelayedKey[] = ",\"relayed\":";
 
 constexpr bool IsKeyOf(std::string_view key, std::string_view name) {
@@ -197,7 +217,8 @@ static_assert(IsKeyOf(kDroppedKey, field::kDropped) && IsKeyOf(kKindKey, field::
               IsKeyOf(kSteamIdKey, field::kSteamId) && IsKeyOf(kSteamNameKey, field::kSteamName) &&
               IsKeyOf(kGroupsKey, field::kGroups) && IsKeyOf(kAdminKey, field::kAdmin) &&
               IsKeyOf(kCommandKey, field::kCommand) && IsKeyOf(kWordKey, field::kWord) &&
-              IsKeyOf(kGroupKey, field::kGroup) && IsKeyOf(kChannelKey, field::kChannel) &&
+              IsKeyOf(kWordsKey, field::kWords) && IsKeyOf(kGroupKey, field::kGroup) &&
+              IsKeyOf(kChannelKey, field::kChannel) && IsKeyOf(kChannelsKey, field::kChannels) &&
               IsKeyOf(kRelayedKey, field::kRelayed));
 
 // IsRecordTime, remembering the last day found real: a day file's lines share their day. The
@@ -238,8 +259,10 @@ std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
     if (HasAdmin(record.kind)) record.admin = Optional<bool>(parsed, field::kAdmin);
     record.command = Text(parsed, field::kCommand);
     record.word = Text(parsed, field::kWord);
+    record.words = Texts(parsed, field::kWords);
     record.group = Text(parsed, field::kGroup);
     record.channel = Text(parsed, field::kChannel);
+    record.channels = Texts(parsed, field::kChannels);
     const Json& relayed = Member(parsed, field::kRelayed);
     if (!relayed.is_boolean()) return std::nullopt;
     record.relayed = relayed.get<bool>();
@@ -253,8 +276,9 @@ std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
 
 bool AuditLineFields::operator==(const AuditLineFields& other) const noexcept {
   return time == other.time && dropped == other.dropped &&
-         (dropped || (kind == other.kind && steam_id == other.steam_id &&
-                      steam_name == other.steam_name && word == other.word));
+         (dropped ||
+          (kind == other.kind && steam_id == other.steam_id && steam_name == other.steam_name &&
+           word == other.word && words == other.words));
 }
 
 AuditLineFields FieldsOf(const AuditEntry& entry) noexcept {
@@ -265,6 +289,8 @@ AuditLineFields FieldsOf(const AuditEntry& entry) noexcept {
   if (entry.record.steam_id) fields.steam_id = *entry.record.steam_id;
   if (entry.record.steam_name) fields.steam_name = *entry.record.steam_name;
   fields.word = entry.record.word;
+  if (entry.record.words)
+    fields.words.assign(entry.record.words->begin(), entry.record.words->end());
   return fields;
 }
 
@@ -300,9 +326,24 @@ std::optional<AuditLineFields> ScanAuditLine(std::string_view line) noexcept {
   if (HasAdmin(fields.kind) && (!scan.Literal(kAdminKey) || !scan.Boolean(true)))
     return std::nullopt;
   if (!scan.Literal(kCommandKey) || !scan.String(text, escaped) || !scan.Literal(kWordKey) ||
-      !scan.String(fields.word, escaped) || escaped || !scan.Literal(kGroupKey) ||
-      !scan.String(text, escaped) || !scan.Literal(kChannelKey) || !scan.String(text, escaped) ||
-      !scan.Literal(kRelayedKey) || !scan.Boolean(false) || !scan.Literal("}") || !scan.AtEnd()) {
+      !scan.String(fields.word, escaped) || escaped) {
+    return std::nullopt;
+  }
+  // A name the filter reads must hold no escape; the full parse decides a line where one does.
+  const auto plain_word = [&fields](std::string_view word, bool word_escaped) {
+    if (word_escaped) return false;
+    fields.words.push_back(word);
+    return true;
+  };
+  if (scan.Literal(kWordsKey) && !scan.List(plain_word)) return std::nullopt;
+  if (!scan.Literal(kGroupKey) || !scan.String(text, escaped) || !scan.Literal(kChannelKey) ||
+      !scan.String(text, escaped)) {
+    return std::nullopt;
+  }
+  if (scan.Literal(kChannelsKey) && !scan.List([](std::string_view, bool) { return true; })) {
+    return std::nullopt;
+  }
+  if (!scan.Literal(kRelayedKey) || !scan.Boolean(false) || !scan.Literal("}") || !scan.AtEnd()) {
     return std::nullopt;
   }
   return fields;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AuditRecord.h"
 
@@ -30,6 +31,7 @@ struct AuditLineFields {
   std::optional<std::string_view> steam_id;
   std::optional<std::string_view> steam_name;
   std::string_view word;
+  std::vector<std::string_view> words;  // for a line of several commands
 
   bool operator==(const AuditLineFields& other) const noexcept;
 };

@@ -88,8 +88,10 @@ void AppendAuditLine(const AuditRecord& record, std::string& line) {
   if (HasAdmin(record.kind)) AppendField(AuditField::kAdmin, record.admin, line);
   AppendField(AuditField::kCommand, record.command, line);
   AppendField(AuditField::kWord, record.word, line);
+  if (record.words) AppendField(AuditField::kWords, *record.words, line);
   AppendField(AuditField::kGroup, record.group, line);
   AppendField(AuditField::kChannel, record.channel, line);
+  if (record.channels) AppendField(AuditField::kChannels, *record.channels, line);
   AppendField(AuditField::kRelayed, record.relayed, line);
   line += "}\n";
 }

@@ -20,8 +20,10 @@ inline constexpr const char* kGroups = "groups";        // chat and console
 inline constexpr const char* kAdmin = "admin";          // console
 inline constexpr const char* kCommand = "command";
 inline constexpr const char* kWord = "word";
+inline constexpr const char* kWords = "words";  // a line of several commands
 inline constexpr const char* kGroup = "group";
 inline constexpr const char* kChannel = "channel";
+inline constexpr const char* kChannels = "channels";  // a line of several commands
 inline constexpr const char* kRelayed = "relayed";
 // The line that ends a day's records once the file has reached its size.
 inline constexpr const char* kDropped = "dropped";
@@ -38,11 +40,15 @@ struct AuditRecord {
   std::optional<std::string> steam_name;
   std::optional<std::vector<std::string>> groups;
   std::optional<bool> admin;
-  std::string command;  // as reported, hidden arguments hidden
-  std::string word;     // the name the lists and routing matched
-  std::string group;    // the routing group's Identifier
+  std::string command;  // the line as reported, hidden arguments hidden
+  std::string word;     // the name the lists and routing matched, of the line's first command
+  // For a line of several commands: the name of each that shows in the report, in order.
+  std::optional<std::vector<std::string>> words;
+  std::string group;    // the routing group's Identifier, of the line's first channel
   std::string channel;  // its channel's ChannelTag
-  bool relayed = false;
+  // For a line of several commands: the ChannelTag of each channel it was reported to, in order.
+  std::optional<std::vector<std::string>> channels;
+  bool relayed = false;  // every report of the line was handed to the relay plugin
 };
 
 // Whether a kind's records carry the player's fields, and the administrator bit.
@@ -53,7 +59,8 @@ constexpr bool HasAdmin(CommandKind kind) noexcept {
   return kind == CommandKind::Console;
 }
 
-// Appends the record as one JSON line, fields in the order above, ending in a line feed.
+// Appends the record as one JSON line, fields in the order above (words and channels only when
+// set), ending in a line feed.
 void AppendAuditLine(const AuditRecord& record, std::string& line);
 // The line that says the rest of the day's records are dropped.
 std::string DroppedLine(const std::string& time);

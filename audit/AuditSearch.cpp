@@ -34,6 +34,13 @@ bool SameFoldingAZ(std::string_view a, std::string_view b) noexcept {
                                             [](char x, char y) { return FoldAZ(x) == FoldAZ(y); });
 }
 
+// Whether the record names the command `name`, as its line's first or any other.
+bool NamesCommand(const AuditLineFields& fields, std::string_view name) noexcept {
+  return SameFoldingAZ(fields.word, name) ||
+         std::any_of(fields.words.begin(), fields.words.end(),
+                     [name](std::string_view word) { return SameFoldingAZ(word, name); });
+}
+
 // The first day of `bound` (a day or a time); none without a bound.
 std::optional<std::int64_t> DayOfBound(const std::string& bound) {
   if (bound.empty()) return std::nullopt;
@@ -228,6 +235,16 @@ std::string Plain(const std::string& text) {
   return IsShowable(text) ? text : ShownJson(text);
 }
 
+// "#tag", or for a line reported to several channels "#tag1 #tag2".
+std::string Channels(const AuditRecord& record) {
+  if (!record.channels || record.channels->empty()) return "#" + Plain(record.channel);
+  std::string shown;
+  for (const std::string& channel : *record.channels) {
+    shown += (shown.empty() ? "#" : " #") + Plain(channel);
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::string AuditTextLine(const AuditEntry& entry) {
@@ -240,7 +257,7 @@ std::string AuditTextLine(const AuditEntry& entry) {
     if (record.admin.value_or(false)) who += " admin";
   }
   return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
-         ShownJson(record.command) + "  #" + Plain(record.channel) +
+         ShownJson(record.command) + "  " + Channels(record) +
          (record.relayed ? "" : " (not relayed)");
 }
 
@@ -312,7 +329,7 @@ bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) noexce
   const bool filters_commands = !query.player.empty() || !query.command.empty() || query.kind;
   if (fields.dropped) return !filters_commands;
   if (query.kind && fields.kind != *query.kind) return false;
-  if (!query.command.empty() && !SameFoldingAZ(fields.word, query.command)) return false;
+  if (!query.command.empty() && !NamesCommand(fields, query.command)) return false;
   if (!query.player.empty() && fields.steam_id != std::string_view(query.player) &&
       !(fields.steam_name && SameFoldingAZ(*fields.steam_name, query.player))) {
     return false;

@@ -15,6 +15,8 @@
 #include "BenchServer.h"
 #include "ChannelGroups.h"
 #include "GameAllocator.h"
+#include "GameObjects.h"
+#include "HostRules.h"
 #include "Relay.h"
 #include "Reports.h"
 #include "Server.h"
@@ -102,11 +104,13 @@ void InlineScan(benchmark::State& state) {
 // tests, gathering the player's details, filling the report and queuing it, with the plugin's own
 // code (linked in) calling the loaded sibling stand-ins; with `audit`, then the audit record:
 // its fields in UTF-8, its line and the write to the day file. `length` pads the command with
-// words to that many characters, so that a report over Discord's limit is measured with its cut.
-void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length, bool audit) {
+// words to that many characters, so that a report over Discord's limit is measured with its cut;
+// `chained` pads a console or RCON line with commands instead ("|word x"), each read alone.
+void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length, bool audit,
+                          bool chained = false) {
   LoadedServer& loaded = ServerWith(1, false);
   std::string text = kind == kChat ? "/routed 12 1" : "routed 12 1";
-  while (text.size() < length) text += " word";
+  while (text.size() < length) text += chained ? "|word x" : " word";
   text.resize(std::max(text.size(), length), 'x');
   const FString command = FString::FromUtf8(text);
   // The blacklist, the ignore list and a redaction list that names no word of the command, so
@@ -123,28 +127,50 @@ void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length
                 [&state](const std::string& warning) { state.SkipWithError(warning.c_str()); });
   }
   const auto allocations = GameAllocator::Allocations();
+  Tallyrook::LineDecision decision;  // what the record and the shown line read: all reported
+  EmulatedRconConnection connection{1, true};
   for (auto _ : state) {
-    const Tallyrook::CommandName words = Tallyrook::NameOf(command.View(), {}, kind != kChat);
-    const FStringView name = words.name.Text();
-    if (Tallyrook::FirstListed(name, lists[0]) || Tallyrook::FirstListed(name, lists[1])) continue;
-    benchmark::DoNotOptimize(Tallyrook::FirstRedactedWord(command.View(), words, lists[2]));
+    if (kind == kChat && Tallyrook::HostDropsAsSpam(&loaded.player())) continue;
+    if (kind == kRcon &&
+        !Tallyrook::HasLoggedIn(reinterpret_cast<RCONClientConnection*>(&connection))) {
+      continue;
+    }
+    const FStringView line = command.View();
+    const std::vector<Tallyrook::CommandPart> parts =
+        kind == kChat ? std::vector<Tallyrook::CommandPart>{{0, line.size()}}
+                      : Tallyrook::SplitCommandLine(line);
+    decision.commands.resize(parts.size());
+    std::optional<Tallyrook::Redaction> named;
+    bool listed = false;
+    for (std::size_t i = 0; i < parts.size() && !listed; ++i) {
+      Tallyrook::CommandDecision& one = decision.commands[i];
+      one.part = parts[i];
+      one.words = Tallyrook::NameOf(line.substr(parts[i].start, parts[i].end - parts[i].start), {},
+                                    kind != kChat);
+      const FStringView name = one.words.name.Text();
+      listed = Tallyrook::FirstListed(name, lists[0]) || Tallyrook::FirstListed(name, lists[1]);
+      if (!named) named = Tallyrook::NamedRedaction(one.words, parts[i].start, lists[2]);
+    }
+    if (listed) continue;
+    decision.redacted = Tallyrook::FirstRedactedWord(line, named, lists[2]);
+    const Tallyrook::ReportValue shown = Tallyrook::ShownLine(line, decision);
     std::string content;
     std::optional<Tallyrook::PlayerDetails> player;
     if (kind == kRcon) {
-      content = Tallyrook::FillRconReport(Skyparley::MakeTimeString(), command.View());
+      content = Tallyrook::FillRconReport(Skyparley::MakeTimeString(), shown);
     } else {
       player =
           Tallyrook::GatherPlayerDetails(&loaded.player(), Tallyrook::Gathering::StopAtFailure);
       content = Tallyrook::FillPlayerReport(
           kind == kChat ? Tallyrook::ChatReportTemplate : Tallyrook::ConsoleReportTemplate, *player,
-          player->steam_name->View(), command.View());
+          player->steam_name->View(), shown);
     }
     Skyparley::QueuePacket({channel->ChannelTag, channel->BotName, std::move(content)});
     if (!log) continue;
     Tallyrook::AuditRecord record;
     record.kind = static_cast<Tallyrook::CommandKind>(kind);
-    record.command = ToUtf8(command.View());
-    record.word = ToUtf8(name);
+    record.command = ToUtf8(shown);
+    record.word = ToUtf8(decision.ShownName(decision.commands.front()));
     record.group = "Default";
     record.channel = channel->ChannelTag;
     record.relayed = true;
@@ -189,6 +215,9 @@ BENCHMARK_CAPTURE(ReportWithoutRouting, rcon, kRcon, 0, false);
 BENCHMARK_CAPTURE(ReportWithoutRouting, chat_2000_characters, kChat, 2000, false);
 BENCHMARK_CAPTURE(ReportWithoutRouting, console_2000_characters, kConsole, 2000, false);
 BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_2000_characters, kRcon, 2000, false);
+BENCHMARK_CAPTURE(ReportWithoutRouting, console_2000_characters_chained, kConsole, 2000, false,
+                  true);
+BENCHMARK_CAPTURE(ReportWithoutRouting, rcon_2000_characters_chained, kRcon, 2000, false, true);
 // The same with the audit record, in the same run.
 BENCHMARK_CAPTURE(ReportWithoutRouting, chat_with_audit, kChat, 0, true);
 BENCHMARK_CAPTURE(ReportWithoutRouting, console_with_audit, kConsole, 0, true);

@@ -1,6 +1,6 @@
 #include "ChannelGroups.h"
 
-#include "FirstInOrder.h"
+#include "TakeInOrder.h"
 
 namespace Tallyrook {
 
@@ -21,16 +21,32 @@ const CommandChannel* ChannelGroup::ChannelFor(CommandKind kind) const noexcept 
   return SchemaOf(kind) != nullptr ? Channels[static_cast<std::size_t>(kind)].get() : nullptr;
 }
 
-std::optional<RouteHit> ChannelGroupList::Route(FStringView name, CommandKind kind) const {
-  if (Groups.empty()) return std::nullopt;
-  return FirstInOrder<std::optional<RouteHit>>(
-      Groups.size(), [&](std::size_t i) -> std::optional<RouteHit> {
+std::vector<std::optional<RouteHit>> ChannelGroupList::Route(const std::vector<FStringView>& names,
+                                                             CommandKind kind) const {
+  using Entries = std::vector<std::optional<std::size_t>>;  // by name
+  std::vector<std::optional<RouteHit>> hits(names.size());
+  if (Groups.empty() || names.empty()) return hits;
+  std::size_t unrouted = names.size();
+  TakeInOrder<Entries>(
+      Groups.size(),
+      [&](std::size_t i) {
+        Entries entries(names.size());
         const CommandChannel* channel = Groups[i]->ChannelFor(kind);
-        if (channel == nullptr) return std::nullopt;
-        const auto entry = FirstListed(name, channel->Commands);
-        if (!entry) return std::nullopt;
-        return RouteHit{i, *entry};
+        if (channel == nullptr) return entries;
+        for (std::size_t n = 0; n < names.size(); ++n) {
+          entries[n] = FirstListed(names[n], channel->Commands);
+        }
+        return entries;
+      },
+      [&](std::size_t group, Entries&& entries) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+          if (hits[n] || !entries[n]) continue;
+          hits[n] = RouteHit{group, *entries[n]};
+          --unrouted;
+        }
+        return unrouted == 0;
       });
+  return hits;
 }
 
 std::optional<std::size_t> ChannelGroupList::FindByIdentifier(

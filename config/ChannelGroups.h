@@ -49,9 +49,11 @@ struct RouteHit {
 
 class ChannelGroupList {
  public:
-  // The first group, in order, whose channel for `kind` lists the command's name; none when no
-  // group does. Each group is tested by a task of its own.
-  std::optional<RouteHit> Route(FStringView name, CommandKind kind) const;
+  // For each of the names of a line's commands, the first group, in order, whose channel for
+  // `kind` lists it; none when no group does. Each group is tested by a task of its own, which
+  // tests every name, so a line costs as many tasks as one command.
+  std::vector<std::optional<RouteHit>> Route(const std::vector<FStringView>& names,
+                                             CommandKind kind) const;
   // The index of the first group whose identifier equals `identifier` exactly.
   std::optional<std::size_t> FindByIdentifier(const std::string& identifier) const noexcept;
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr FChar kQuote = u'"';
 constexpr FChar kBackslash = u'\\';
+constexpr FChar kBar = u'|';
 
 }  // namespace
 
@@ -38,6 +39,27 @@ CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
   word.typed = command.substr(start + 1, std::min(at, command.size()) - start - 1);
   word.end = ended(at) ? std::min(at, command.size()) : at + 1;
   return word;
+}
+
+std::vector<CommandPart> SplitCommandLine(FStringView line) {
+  std::vector<CommandPart> parts;
+  const std::size_t text_end = std::min(line.find(FChar{0}), line.size());
+  std::size_t start = 0;
+  bool quoted = false;
+  for (std::size_t at = 0; at <= text_end; ++at) {
+    const bool line_break = at < text_end && (line[at] == u'\r' || line[at] == u'\n');
+    if (at < text_end && line[at] == kQuote) quoted = !quoted;
+    if (at < text_end && !line_break && (quoted || line[at] != kBar)) continue;
+    std::size_t first = start;
+    std::size_t last = at;
+    while (first < last && IsWhiteSpace(line[first])) ++first;
+    while (last > first && IsWhiteSpace(line[last - 1])) --last;
+    if (first < last) parts.push_back({first, last});
+    start = at + 1;
+    quoted = false;  // a quote ends with its part
+  }
+  if (parts.empty()) parts.push_back({0, line.size()});
+  return parts;
 }
 
 CommandName NameOf(FStringView command, const CommandList& prefixes, bool quotes) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CommandLists.h"
 #include "FString.h"
@@ -18,6 +19,18 @@ constexpr bool IsWhiteSpace(FChar c) noexcept {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
+
+// One command of a line: where it starts and ends in the line, white space around it left out.
+struct CommandPart {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// The commands the console runs from `line`, in order: it splits a line at each `|` outside
+// double quotes and at each CR and LF, runs nothing for a part with no word, and reads nothing
+// after the first NUL. A line of no command at all is read as one command, the whole line, so
+// that it is decided (and reported) as the empty command it was before lines were split.
+std::vector<CommandPart> SplitCommandLine(FStringView line);
 
 // One word of a command.
 struct CommandWord {

@@ -48,9 +48,12 @@ std::optional<ListHit> FirstListedWord(const CommandName& words, const CommandLi
 
 namespace {
 
-// Where a redaction reads the command's words apart: any white space, a NUL, a double quote.
+// Where a redaction reads the command's words apart: any white space, a NUL, a double quote, the
+// console's `|` (quoted or not, failing closed), and the invisible characters a console may
+// take for a space.
 bool SplitsWords(FChar c) noexcept {
-  return c == 0 || c == u'"' || IsWhiteSpace(c);
+  return c == 0 || c == u'"' || c == u'|' || IsWhiteSpace(c) || c == 0x180E ||
+         (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
 }
 
 // The first unit from `from` on that is `a` or `b`; npos when there is none. Blocks of 16 units
@@ -98,7 +101,7 @@ std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t b
       if (end < command.size() && !SplitsWords(command[end])) continue;
       const FStringView word = command.substr(at, entry.size());
       if (!EqualsIgnoringCase(word, entry)) continue;
-      first = Redaction{{index, ListedWord::Other}, word, end};
+      first = Redaction{{index, ListedWord::Other}, word, end, at};
       first_start = at;
       break;
     }
@@ -108,79 +111,147 @@ std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t b
 
 }  // namespace
 
-std::optional<Redaction> FirstRedactedWord(FStringView command, const CommandName& words,
-                                           const CommandList& list) {
-  if (list.empty()) return std::nullopt;
-  std::optional<Redaction> redaction;
-  std::size_t words_before = command.size();  // the split words from here on hide no more
-  if (const auto hit = FirstListedWord(words, list)) {
-    const CommandWord& word = hit->word == ListedWord::Prefix ? words.first : words.name;
-    redaction = Redaction{*hit, word.Text(), word.end};
-    words_before = word.start;
-  }
-  if (const auto earlier = FirstListedSplitWord(command, words_before, list)) return earlier;
-  return redaction;
+std::optional<Redaction> NamedRedaction(const CommandName& words, std::size_t at,
+                                        const CommandList& list) {
+  const auto hit = FirstListedWord(words, list);
+  if (!hit) return std::nullopt;
+  const CommandWord& word = hit->word == ListedWord::Prefix ? words.first : words.name;
+  return Redaction{*hit, word.Text(), at + word.end, at + word.start};
 }
 
-CommandDecision Decide(const ConfigurationView& configuration, CommandKind kind,
-                       const FString& command, const CommandSender& sender) {
+std::optional<Redaction> FirstRedactedWord(FStringView line, std::optional<Redaction> named,
+                                           const CommandList& list) {
+  if (list.empty()) return std::nullopt;
+  // The split words from where the named one starts on hide no more.
+  const std::size_t words_before = named ? named->start : line.size();
+  if (const auto earlier = FirstListedSplitWord(line, words_before, list)) return earlier;
+  return named;
+}
+
+namespace {
+
+// The steps of one command that come before routing: its words, the blacklist, the ignore list.
+// Undecided (NotACommand) when it is to be routed.
+CommandDecision DecideBeforeRouting(const ConfigurationView& configuration,
+                                    const KindSchema& schema, FStringView line, CommandPart part,
+                                    const CommandSender& sender, LineDecision& asked) {
   CommandDecision decision;
-  const KindSchema* schema = SchemaOf(kind);
-  if (schema == nullptr) return decision;
-  if (schema->command_start != 0 &&
-      (command.IsEmpty() || (*command)[0] != static_cast<FChar>(schema->command_start))) {
-    return decision;
-  }
+  decision.part = part;
   const CommandLists& lists = configuration.lists;
   static const CommandList kNoPrefixes;
-  decision.words = NameOf(command.View(), schema->prefixed ? lists.CommandPrefixes : kNoPrefixes,
-                          schema->quoted_words);
-  const FStringView name = decision.words.name.Text();
-
-  decision.blacklisted = FirstListedWord(decision.words, lists.*schema->blacklist.list);
+  decision.words =
+      NameOf(line.substr(part.start, part.end - part.start),
+             schema.prefixed ? lists.CommandPrefixes : kNoPrefixes, schema.console_reading);
+  decision.blacklisted = FirstListedWord(decision.words, lists.*schema.blacklist.list);
   if (decision.blacklisted) {
     decision.outcome = Outcome::Blacklisted;
     return decision;
   }
-  decision.ignore_entry = FirstListed(name, lists.*schema->ignore.list);
+  decision.ignore_entry = FirstListed(decision.words.name.Text(), lists.*schema.ignore.list);
   if (decision.ignore_entry) {
-    if (schema->ignore_rule == IgnoreRule::ForAdministratorAndLogEverything) {
-      decision.administrator = sender.IsAdministrator() ? Answer::Yes : Answer::No;
+    if (schema.ignore_rule == IgnoreRule::ForAdministratorAndLogEverything &&
+        asked.administrator == Answer::NotAsked) {
+      asked.administrator = sender.IsAdministrator() ? Answer::Yes : Answer::No;
     }
-    if (schema->ignore_rule == IgnoreRule::WhileLogEverything ||
-        decision.administrator == Answer::Yes) {
-      decision.log_everything = ReadLogEverything(configuration.document);
+    if ((schema.ignore_rule == IgnoreRule::WhileLogEverything ||
+         asked.administrator == Answer::Yes) &&
+        asked.log_everything == Setting::NotRead) {
+      asked.log_everything = ReadLogEverything(configuration.document);
     }
-    if (decision.log_everything != Setting::True) {
-      decision.outcome = Outcome::Ignored;
-      return decision;
-    }
+    if (asked.log_everything != Setting::True) decision.outcome = Outcome::Ignored;
   }
+  return decision;
+}
+
+}  // namespace
+
+LineDecision Decide(const ConfigurationView& configuration, CommandKind kind, FStringView line,
+                    const CommandSender& sender) {
+  LineDecision decision;
+  const KindSchema* schema = SchemaOf(kind);
+  if (schema == nullptr) return decision;
+  const bool not_a_command = schema->command_start != 0 &&
+                             (line.empty() || line[0] != static_cast<FChar>(schema->command_start));
+  const std::vector<CommandPart> parts =
+      schema->console_reading ? SplitCommandLine(line) : std::vector<CommandPart>{{0, line.size()}};
+  std::vector<FStringView> names;
+  for (const CommandPart& part : parts) {
+    CommandDecision& command = decision.commands.emplace_back();
+    if (not_a_command) {
+      command.part = part;
+      continue;
+    }
+    command = DecideBeforeRouting(configuration, *schema, line, part, sender, decision);
+    if (command.outcome == Outcome::NotACommand) names.push_back(command.words.name.Text());
+  }
+  if (names.empty()) return decision;
 
   const ChannelGroupList& groups = configuration.groups;
-  if (const auto hit = groups.Route(name, kind)) {
-    decision.group = hit->group;
-    decision.group_entry = hit->entry;
-  } else if (const auto fallback = groups.FindByIdentifier(kFallbackGroup)) {
-    decision.group = *fallback;
-  } else {
-    decision.outcome = Outcome::NoChannel;
-    return decision;
+  const std::vector<std::optional<RouteHit>> hits = groups.Route(names, kind);
+  const std::optional<std::size_t> fallback = groups.FindByIdentifier(kFallbackGroup);
+  const CommandList& redact = configuration.lists.*schema->redact.list;
+  std::size_t routed = 0;
+  for (CommandDecision& command : decision.commands) {
+    if (command.outcome != Outcome::NotACommand) continue;
+    if (const auto& hit = hits[routed++]) {
+      command.group = hit->group;
+      command.group_entry = hit->entry;
+    } else if (fallback) {
+      command.group = *fallback;
+    } else {
+      command.outcome = Outcome::NoChannel;
+      continue;
+    }
+    command.outcome = Outcome::Reported;
+    command.channel = groups.Groups[*command.group]->ChannelFor(kind)->ChannelData;
+    const bool known = std::any_of(
+        decision.destinations.begin(), decision.destinations.end(),
+        [&](const Destination& destination) { return destination.channel == command.channel; });
+    if (!known) decision.destinations.push_back({*command.group, command.channel});
   }
-  const CommandChannel* channel = groups.Groups[*decision.group]->ChannelFor(kind);
-  decision.redacted = FirstRedactedWord(command.View(), decision.words, lists.*schema->redact.list);
+  if (!decision.Reported()) return decision;
+
+  // What shows of the line: up to the first word a redaction list names, whichever command's it
+  // is (or in no command, after the text's end), searched before the blacklisted ones are left out.
+  std::optional<Redaction> named;
+  for (const CommandDecision& command : decision.commands) {
+    if (command.outcome == Outcome::Blacklisted) continue;
+    named = NamedRedaction(command.words, command.part.start, redact);
+    if (named) break;
+  }
+  decision.redacted = FirstRedactedWord(line, named, redact);
   if (schema->staff_rule) {
     const StaffRule rule = ApplyStaffRule(configuration.document, sender.PermissionGroups());
     decision.staff = rule.staff;
     decision.staff_entry = rule.entry;
     if (rule.staff == Staff::EntryNotAString) {
-      decision.outcome = Outcome::StaffEntryInvalid;
-      return decision;
+      for (CommandDecision& command : decision.commands) {
+        if (command.Reported()) command.outcome = Outcome::StaffEntryInvalid;
+      }
+      decision.destinations.clear();
     }
   }
-  decision.outcome = Outcome::Reported;
-  decision.channel = channel->ChannelData;
   return decision;
+}
+
+std::basic_string<FChar> ShownLine(FStringView line, const LineDecision& decision) {
+  std::size_t end = line.size();
+  if (decision.redacted) {
+    const std::size_t hidden_from = std::min(decision.redacted->hidden_from, line.size());
+    const FStringView rest = line.substr(hidden_from);
+    if (!std::all_of(rest.begin(), rest.end(), IsWhiteSpace)) end = hidden_from;
+  }
+  std::basic_string<FChar> shown;
+  std::size_t copied = 0;
+  for (const CommandDecision& command : decision.commands) {
+    if (command.outcome != Outcome::Blacklisted || command.part.start >= end) continue;
+    shown.append(line.substr(copied, command.part.start - copied));
+    shown.append(kBlacklistedCommand);
+    copied = command.part.end;
+  }
+  shown.append(line.substr(copied, end - std::min(copied, end)));
+  if (end < line.size()) shown.append(kArgumentsHidden);
+  return shown;
 }
 
 }  // namespace Tallyrook

@@ -36,10 +36,10 @@ struct KindSchema {
   // The kind's rules, which the decision follows and the admin's tools describe.
   char command_start;  // only a text that starts with it is a command; 0: every text is
   IgnoreRule ignore_rule;
-  bool staff_rule;    // the report names the sender only when one of their groups is staff
-  bool prefixed;      // CommandPrefixes applies
-  bool quoted_words;  // a command word in double quotes is the text between them, as the
-                      // console reads it
+  bool staff_rule;       // the report names the sender only when one of their groups is staff
+  bool prefixed;         // CommandPrefixes applies
+  bool console_reading;  // read as the console reads a line: split into commands at `|` and
+                         // line breaks, a word in double quotes the text between them
 };
 
 inline constexpr ListSchema kCommandPrefixes{"CommandPrefixes", &CommandLists::CommandPrefixes};

@@ -179,6 +179,10 @@ std::string Act(Server& server, const HostAction& action, std::vector<std::strin
   return "";
 }
 
+// The world's time from one event to the next, unless the session says otherwise: far enough
+// apart that the host drops no chat message as sent too soon.
+constexpr double kSecondsBetweenEvents = 2.0;
+
 void Send(Server& server, const SessionEvent& event) {
   Game& game = server.game();
   const FString text{FStringView(event.text)};
@@ -202,6 +206,7 @@ void Send(Server& server, const SessionEvent& event) {
 int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events, std::ostream& out,
            std::ostream& err) {
   Game& game = Game::Instance();
+  game.ForgetPlayers();  // a session starts a new game: no player has sent chat yet
   for (const auto& [steam_id, player] : options.players) {
     game.Player(steam_id, player.name, player.admin);
   }
@@ -217,9 +222,14 @@ int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events
     for (const SessionEvent& event : events) {
       const int load_failures = server.PluginLoadFailures();
       if (event.config) WriteConfig(*event.config, options);
+      game.SetTime(event.game_time.value_or(game.Time() + kSecondsBetweenEvents));
       Outcome outcome;
       if (event.kind != EventKind::Host) {
+        game.TakeCommandsRun();
         Send(server, event);
+        if (event.kind == EventKind::Chat && game.TakeCommandsRun().empty()) {
+          outcome.note = "the host dropped it: sent less than a second after the player's last";
+        }
       } else {
         outcome.note = Act(server, event.host, problems, err);
       }

@@ -230,6 +230,11 @@ SessionEvent ReadEvent(const Json& line, const std::string& text) {
     } else if (key == "type") {
       if (!ParseInt32(value, event.type))
         throw std::runtime_error("\"type\" must be a 32-bit integer");
+    } else if (key == "gameTime") {
+      if (!value.is_number() || !(value.get<double>() >= 0)) {
+        throw std::runtime_error("\"gameTime\" must be a number of seconds, 0 or more");
+      }
+      event.game_time = value.get<double>();
     } else if (key == "authenticated") {
       if (!value.is_boolean()) throw std::runtime_error("\"authenticated\" must be true or false");
       event.authenticated = value.get<bool>();

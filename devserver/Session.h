@@ -56,6 +56,8 @@ struct SessionEvent {
   bool flag = false;          // console
   std::int32_t type = 2;      // RCON packet type
   bool authenticated = true;  // RCON: whether the connection logged in
+  // The world's time in seconds when the event happens; none: two seconds after the last.
+  std::optional<double> game_time;
   // The text of a new config.json, written before the event: before a host action's load of the
   // plugin, or before a console or RCON command such as the host's `plugins.load Tallyrook`.
   std::optional<std::string> config;

@@ -41,13 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       TArray<FString> groups;
     } player;
     player.groups.Add(FString::FromUtf8("Admins"));
-    const FString commands[] = {FString::FromUtf8("/kick bob"), FString::FromUtf8("saveworld"),
+    const FString commands[] = {FString::FromUtf8("/kick bob"),
+                                FString::FromUtf8("saveworld"),
                                 FString::FromUtf8("cheat \"fly\" x"),
-                                FString::FromUtf8("\"Enable\\Cheats\" pw"), FString()};
+                                FString::FromUtf8("\"Enable\\Cheats\" pw"),
+                                FString::FromUtf8("kick bob|saveworld\n\"a|b\""),
+                                FString()};
     for (const FString& command : commands) {
       for (const CommandKind kind : {CommandKind::Chat, CommandKind::Console, CommandKind::Rcon}) {
-        const CommandDecision decision = Decide(InstalledConfiguration(), kind, command, player);
-        if (decision.Reported() && !decision.channel) std::abort();
+        const LineDecision decision =
+            Decide(InstalledConfiguration(), kind, command.View(), player);
+        for (const Destination& destination : decision.destinations) {
+          if (!destination.channel) std::abort();
+        }
       }
     }
   }

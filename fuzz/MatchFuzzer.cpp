@@ -60,7 +60,11 @@ bool Equal(const Text& word, const Text& entry) {
 // name, as the console reads them, is named and starts no later.
 void CheckRedaction(FStringView whole, const Tallyrook::CommandName& words,
                     const Tallyrook::CommandList& entries, const std::vector<Text>& parts) {
-  const auto splits = [](FChar c) { return c == 0 || c == u'"' || Space(c); };
+  // The console's `|` and the invisible characters a console may take for a space split too.
+  const auto splits = [](FChar c) {
+    return c == 0 || c == u'"' || c == u'|' || Space(c) || c == 0x180E || c == 0x200B ||
+           c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+  };
   std::size_t start = 0;
   std::size_t end = 0;
   bool found = false;
@@ -77,7 +81,8 @@ void CheckRedaction(FStringView whole, const Tallyrook::CommandName& words,
     }
     at = stop;
   }
-  const auto redaction = Tallyrook::FirstRedactedWord(whole, words, entries);
+  const auto redaction =
+      Tallyrook::FirstRedactedWord(whole, Tallyrook::NamedRedaction(words, 0, entries), entries);
   if (redaction && redaction->hit.word == Tallyrook::ListedWord::Other) {
     if (!found || redaction->hidden_from != end) std::abort();
   } else if (found) {

@@ -60,12 +60,24 @@ class IHooks {
   ~IHooks() = default;
 };
 
-// Player details the host offers. Its operations come from the permissions plugin's module and are
-// bound at their first call (SiblingImports.cpp); they use no state of the object.
+// What the host offers about the game. The object is the host's: slot 0 is its destructor, which
+// a plugin never calls, declared so that it takes one slot in every ABI; GetWorld is the next.
+// The two static operations come from the permissions plugin's module and are bound at their
+// first call (SiblingImports.cpp); they use no state of the object.
 class IApiUtils {
  public:
+  virtual void Unused() = 0;  // slot 0
+  // The game's world; null before the game has one.
+  virtual UWorld* GetWorld() = 0;
+
   SIBLING_API static uint64 GetSteamIdFromController(AController* controller);
   SIBLING_API static FString GetSteamName(AController* controller);
+
+ protected:
+  IApiUtils() = default;
+  IApiUtils(const IApiUtils&) = default;
+  IApiUtils& operator=(const IApiUtils&) = default;
+  ~IApiUtils() = default;
 };
 
 // The host's command registry. The host runs a registered command from its own hooks when the
@@ -117,9 +129,12 @@ ARK_API std::string GetCurrentDir();
 
 }  // namespace ArkApi
 
-// These three the host exports from the global namespace.
+// These the host exports from the global namespace.
 
 // The callable address of a named game function, or null when the game has none of that name.
 ARK_API void* GetAddress(const std::string& name);
+// The address of a member of a game object, "Class.Member", from the game's own offsets: the
+// object's address plus the member's offset.
+ARK_API uint64 GetAddress(const void* base, const std::string& name);
 ARK_API BitField GetBitField(const void* object, const std::string& member);
 ARK_API std::vector<std::shared_ptr<spdlog::sinks::sink>>& GetLogSinks();

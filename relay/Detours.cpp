@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ArkApi.h"
+#include "HostRules.h"
 #include "Relay.h"
 #include "Reports.h"
 
@@ -54,7 +55,7 @@ class PlayerSender final : public ReportingSender {
   }
   // The record's player fields; for the console, the administrator bit, read now if the decision
   // did not need it.
-  void Describe(const CommandDecision& decision, AuditRecord& record) const override {
+  void Describe(const LineDecision& decision, AuditRecord& record) const override {
     DescribePlayer(Details(), record);
     if (!HasAdmin(record.kind)) return;
     if (decision.administrator != Answer::NotAsked) {
@@ -74,7 +75,7 @@ class RconSender final : public ReportingSender {
  public:
   bool IsAdministrator() const override { return false; }
   const TArray<FString>& PermissionGroups() const override { return no_groups_; }
-  void Describe(const CommandDecision&, AuditRecord&) const override {}
+  void Describe(const LineDecision&, AuditRecord&) const override {}
 
  private:
   TArray<FString> no_groups_;
@@ -85,9 +86,10 @@ class RconSender final : public ReportingSender {
 __attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
                                           const FString* message) noexcept {
   ReportSafely([&] {
+    if (HostDropsAsSpam(controller)) return;
     const PlayerSender sender(controller);
     RelayCommand(*message, CommandKind::Chat, sender,
-                 [&](const CommandDecision&, FStringView shown_command, auto queue) {
+                 [&](const LineDecision&, FStringView shown_command, auto queue) {
                    const PlayerDetails& player = sender.Details();
                    queue(FillPlayerReport(ChatReportTemplate, player,
                                           player.steam_name.value().View(), shown_command));
@@ -101,7 +103,7 @@ __attribute__((noinline)) void ReportConsole(APlayerController* controller,
     const PlayerSender sender(controller);
     RelayCommand(
         *command, CommandKind::Console, sender,
-        [&](const CommandDecision& decision, FStringView shown_command, auto queue) {
+        [&](const LineDecision& decision, FStringView shown_command, auto queue) {
           const PlayerDetails& player = sender.Details();
           const FStringView shown_name =
               decision.staff == Staff::Member ? player.steam_name.value().View() : kNotAStaffMember;
@@ -110,12 +112,14 @@ __attribute__((noinline)) void ReportConsole(APlayerController* controller,
   });
 }
 
-__attribute__((noinline)) void ReportRcon(const RCONPacket* packet) noexcept {
+__attribute__((noinline)) void ReportRcon(RCONClientConnection* connection,
+                                          const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
   if (packet->Type == kRconAuthenticationRequest) return;
   ReportSafely([&] {
+    if (!HasLoggedIn(connection)) return;
     RelayCommand(packet->Body, CommandKind::Rcon, RconSender(),
-                 [](const CommandDecision&, FStringView shown_command, auto queue) {
+                 [](const LineDecision&, FStringView shown_command, auto queue) {
                    queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
                  });
   });
@@ -137,7 +141,7 @@ TALLYROOK_DETOUR FString* ConsoleCommandDetour(APlayerController* controller, FS
 
 TALLYROOK_DETOUR void RconPacketDetour(RCONClientConnection* connection, RCONPacket* packet,
                                        UWorld* world) {
-  ReportRcon(packet);
+  ReportRcon(connection, packet);
   TALLYROOK_TAIL_CALL return RconPacketOriginal(connection, packet, world);
 }
 

@@ -15,7 +15,7 @@ namespace Tallyrook {
 class ReportingSender : public CommandSender {
  public:
   // The sender's fields of the record of a command that the decision reported.
-  virtual void Describe(const CommandDecision& decision, AuditRecord& record) const = 0;
+  virtual void Describe(const LineDecision& decision, AuditRecord& record) const = 0;
 
  protected:
   ReportingSender() = default;
@@ -24,39 +24,40 @@ class ReportingSender : public CommandSender {
   ~ReportingSender() = default;
 };
 
-// The audit record of a reported command, all but the time its writer gives it: the one place
-// that says what a record holds. The sender's fields are whatever could be had.
-AuditRecord ReportedCommandRecord(CommandKind kind, const CommandDecision& decision,
-                                  FStringView shown_command, bool relayed,
+// The audit record of a reported line, all but the time its writer gives it: the one place that
+// says what a record holds. The sender's fields are whatever could be had.
+AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision,
+                                  FStringView shown_line, bool relayed,
                                   const ReportingSender& sender);
 
-// Reports `command` when the decision says so: `compose(decision, shown_command, queue)` gathers
-// what it still needs, fills the report and hands it to `queue`, which queues it with the relay
-// plugin with the channel's tag and bot name. Whatever `compose` gathered is released after it
-// returns, so after the packet is queued. With an audit file, the command is then recorded
-// whether or not the report went out; without one, the same steps cost nothing more.
+// Reports the line `command` when the decision says so: `compose(decision, shown_line, queue)`
+// gathers what it still needs, fills the report and hands it to `queue`, which queues it with
+// the relay plugin once for each of the line's channels, with its tag and bot name. Whatever
+// `compose` gathered is released after it returns, so after the packets are queued. With an
+// audit file, the line is then recorded whether or not its reports went out; without one, the
+// same steps cost nothing more.
 template <typename Compose>
 void RelayCommand(const FString& command, CommandKind kind, const ReportingSender& sender,
                   Compose compose) {
   if (!InstalledCommandLists || !InstalledChannelGroups) return;
-  const CommandDecision decision = Decide(InstalledConfiguration(), kind, command, sender);
+  const LineDecision decision = Decide(InstalledConfiguration(), kind, command.View(), sender);
   if (!decision.Reported()) return;
-  const std::optional<std::size_t> hidden_from = decision.HiddenFrom();
-  const ReportValue redacted =
-      hidden_from ? WithArgumentsHidden(command.View(), *hidden_from) : ReportValue();
-  const FStringView shown_command = redacted.empty() ? command.View() : FStringView(redacted);
-  bool relayed = false;
+  const ReportValue shown_line = ShownLine(command.View(), decision);
+  std::size_t relayed = 0;
   try {
-    compose(decision, shown_command, [&decision, &relayed](std::string content) {
-      Skyparley::QueuePacket(
-          {decision.channel->ChannelTag, decision.channel->BotName, std::move(content)});
-      relayed = true;
+    compose(decision, FStringView(shown_line), [&decision, &relayed](const std::string& content) {
+      for (const Destination& destination : decision.destinations) {
+        Skyparley::QueuePacket(
+            {destination.channel->ChannelTag, destination.channel->BotName, content});
+        ++relayed;
+      }
     });
   } catch (...) {
-    // the report is lost; its record, where there is an audit file, is not
+    // the reports not yet queued are lost; the record, where there is an audit file, is not
   }
   if (InstalledAuditLog) {
-    InstalledAuditLog->Write(ReportedCommandRecord(kind, decision, shown_command, relayed, sender));
+    InstalledAuditLog->Write(ReportedCommandRecord(
+        kind, decision, shown_line, relayed == decision.destinations.size(), sender));
   }
 }
 

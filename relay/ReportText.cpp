@@ -127,14 +127,6 @@ ReportValue InertText(FStringView text) {
   return inert;
 }
 
-ReportValue WithArgumentsHidden(FStringView command, std::size_t hidden_from) {
-  const FStringView rest = command.substr(std::min(hidden_from, command.size()));
-  if (std::all_of(rest.begin(), rest.end(), IsWhiteSpace)) return ReportValue(command);
-  ReportValue hidden(command.substr(0, hidden_from));
-  hidden += kArgumentsHidden;
-  return hidden;
-}
-
 std::size_t Utf16Length(std::string_view utf8) noexcept {
   std::size_t units = 0;
   for (const char c : utf8) {

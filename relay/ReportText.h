@@ -20,10 +20,6 @@ inline constexpr std::size_t kDiscordMessageLimit = 2000;
 // picture, and C1 controls, line and paragraph separators and bidirectional controls as U+FFFD.
 ReportValue InertText(FStringView text);
 
-// The command with everything from `hidden_from` (the end of the listed word) replaced by
-// " [arguments hidden]"; unchanged when nothing but white space follows.
-ReportValue WithArgumentsHidden(FStringView command, std::size_t hidden_from);
-
 // How long a template is once the relay's JSON string is decoded: each \n pair is one character,
 // each {} placeholder nothing. Templates are ASCII.
 constexpr std::size_t DeliveredTemplateLength(std::string_view report_template) {

@@ -8,7 +8,7 @@
 #include "ChannelGroups.h"
 #include "CommandWords.h"
 #include "EmulatedServerFixture.h"
-#include "FirstInOrder.h"
+#include "TakeInOrder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string Tag(const Tallyrook::ChannelGroupList& list, std::optional<std::size
 std::optional<std::size_t> Routed(const Tallyrook::ChannelGroupList& list, const char* command,
                                   CommandKind kind) {
   const FString text = FString::FromUtf8(command);
-  const auto hit = list.Route(Tallyrook::ReadWord(text.View(), 0, false).typed, kind);
+  const auto hit = list.Route({Tallyrook::ReadWord(text.View(), 0, false).typed}, kind).at(0);
   return hit ? std::optional<std::size_t>(hit->group) : std::nullopt;
 }
 
@@ -79,7 +79,7 @@ TEST_F(ChannelGroupsTest, RoutingTakesTheFirstGroupInOrderThatListsTheCommandFor
   EXPECT_EQ(list->FindByIdentifier("default"), 3u);
   // The entry that routed the command, for explain.
   const FString ban = FString::FromUtf8("/BAN");
-  EXPECT_EQ(list->Route(ban.View(), CommandKind::Chat)->entry, 1u);
+  EXPECT_EQ(list->Route({ban.View()}, CommandKind::Chat).at(0)->entry, 1u);
 }
 
 TEST_F(ChannelGroupsTest, OfTwoDefaultGroupsTheFirstIsTheFallbackAndNoGroupsRouteNothing) {
@@ -146,18 +146,29 @@ class Gate {
   bool open_ = false;
 };
 
+// The first result in index order that is not empty, as routing takes a command's group.
+template <typename Result, typename Evaluate>
+Result FirstInOrder(std::size_t count, const Evaluate& evaluate) {
+  Result first{};
+  Tallyrook::TakeInOrder<Result>(count, evaluate, [&first](std::size_t, Result&& result) {
+    if (!result) return false;
+    first = std::move(result);
+    return true;
+  });
+  return first;
+}
+
 TEST(FirstInOrderTest, TheEarliestHitWinsEvenWhenItFinishesLast) {
   // Tasks 0, 2 and 4 hit; task 0 finishes only after all the others have.
   constexpr std::size_t kTasks = 5;
   Gate others_done;
   std::atomic<std::size_t> finished{0};
-  const auto result =
-      Tallyrook::FirstInOrder<std::shared_ptr<std::size_t>>(kTasks, [&](std::size_t i) {
-        if (i == 0) others_done.Wait();
-        auto hit = i % 2 == 0 ? std::make_shared<std::size_t>(i) : nullptr;
-        if (++finished == kTasks - 1 && i != 0) others_done.Open();
-        return hit;
-      });
+  const auto result = FirstInOrder<std::shared_ptr<std::size_t>>(kTasks, [&](std::size_t i) {
+    if (i == 0) others_done.Wait();
+    auto hit = i % 2 == 0 ? std::make_shared<std::size_t>(i) : nullptr;
+    if (++finished == kTasks - 1 && i != 0) others_done.Open();
+    return hit;
+  });
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(*result, 0u);
 }
@@ -178,11 +189,12 @@ TEST(FirstInOrderTest, ReturnsOnlyAfterTheTasksWhoseResultsWereNotTakenHaveFinis
     }
     Hit& operator=(Hit&& other) noexcept {
       returning = other.returning;
+      if (returning != nullptr) returning->Open();
       return *this;
     }
     explicit operator bool() const { return returning != nullptr; }
   };
-  const Hit result = Tallyrook::FirstInOrder<Hit>(kTasks, [&](std::size_t i) {
+  const Hit result = FirstInOrder<Hit>(kTasks, [&](std::size_t i) {
     if (i == 0) return Hit(&returning);
     returning.Wait();
     ++finished;
@@ -214,7 +226,7 @@ TEST(FirstInOrderTest, AllTasksStartBeforeAnyResultIsTakenAndAllFinishBeforeAnEr
     return nullptr;
   };
   try {
-    Tallyrook::FirstInOrder<std::shared_ptr<int>>(kTasks, run);
+    FirstInOrder<std::shared_ptr<int>>(kTasks, run);
     ADD_FAILURE() << "no exception";
   } catch (const Tallyrook::TaskFailed& failed) {
     EXPECT_EQ(failed.task, 1u);

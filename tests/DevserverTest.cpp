@@ -190,8 +190,15 @@ TEST_F(DevserverTest, TheAuditHoldsWhatTheReplayReportedAndReplaysToTheSamePacke
         ++unrelayed;
         continue;
       }
-      ASSERT_TRUE(std::getline(packets, packet)) << "a record without a report: " << record;
-      EXPECT_EQ(nlohmann::json::parse(packet)["ChannelTag"], parsed["channel"]) << record;
+      // A line of several commands goes once to each of its channels.
+      const nlohmann::json channels = parsed.contains("channels")
+                                          ? parsed["channels"]
+                                          : nlohmann::json::array({parsed["channel"]});
+      EXPECT_EQ(channels.at(0), parsed["channel"]) << record;
+      for (const auto& channel : channels) {
+        ASSERT_TRUE(std::getline(packets, packet)) << "a record without a report: " << record;
+        EXPECT_EQ(nlohmann::json::parse(packet)["ChannelTag"], channel) << record;
+      }
     }
     EXPECT_FALSE(std::getline(packets, packet)) << "a report without a record: " << packet;
     // Only the siblings' session has commands the relay could not take, while it was unloaded.
@@ -408,7 +415,8 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
                 "{\"chat\": \"hello\\u001b[2J\\u0085\\n\", \"player\": \"5\"}\n"
                 // an escape within six characters of the line's end
                 "{\"rcon\": \"a\\n\"}\n"
-                // the host runs its commands only for a client that logged in
+                // the host and the game run commands only for a client that logged in: nothing
+                // is reported of one that did not
                 "{\"rcon\": \"plugins.unload Tallyrook\", \"authenticated\": false}\n"
                 "{\"rcon\": \"plugins.unload Tallyrook\"}\n"
                 "{\"host\": \"load Tallyrook\"}\n"
@@ -434,10 +442,7 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
             "  Command: a\xE2\x90\x8A```\n"
             "\n"
             "> rcon (type 2, not authenticated): plugins.unload Tallyrook\n"
-            "  #r as b\n"
-            "  ```RCON Command Received\n"
-            "  Date / Time: T\n"
-            "  Command: plugins.unload Tallyrook```\n"
+            "  (not reported)\n"
             "\n"
             "> rcon (type 2): plugins.unload Tallyrook\n"
             "  #r as b\n"

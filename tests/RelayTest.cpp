@@ -332,6 +332,10 @@ TEST_F(RelayTest, OutsideCallsComeInOrderAndTheReportIsQueuedBeforeTheGameRuns) 
   const std::vector<std::string> staff_entry_freed(1, "FMemory.Free");
   const std::vector<std::string> game_freed(2, "FMemory.Free");
   const std::vector<std::string> admin_bit = {"GetBitField APlayerController.bIsAdmin"};
+  // What the host would drop is read first: a player's first message has no time to compare.
+  const std::vector<std::string> spam_rule = {
+      "GetAddress AShooterPlayerController.LastChatMessageTime"};
+  const std::vector<std::string> logged_in = {"GetAddress RCONClientConnection.IsAuthenticated"};
   struct Case {
     const char* what;
     std::function<void()> send;
@@ -339,7 +343,7 @@ TEST_F(RelayTest, OutsideCallsComeInOrderAndTheReportIsQueuedBeforeTheGameRuns) 
   };
   const Case cases[] = {
       {"chat", [&] { Chat(kAlice, "/kick"); },
-       Joined({gather, queue, player_freed, {"game chat"}, game_freed})},
+       Joined({spam_rule, gather, queue, player_freed, {"game chat"}, game_freed})},
       {"console", [&] { Console(kAlice, "giveitem"); },
        Joined({gather, staff_entry_freed, queue, player_freed, {"game console"}, game_freed})},
       {"ignored console", [&] { Console(kAlice, "fly"); },
@@ -351,14 +355,17 @@ TEST_F(RelayTest, OutsideCallsComeInOrderAndTheReportIsQueuedBeforeTheGameRuns) 
                {"game console"},
                game_freed})},
       {"rcon", [&] { Rcon("saveworld"); },
-       Joined({{"Skyparley::MakeTimeString", "Skyparley::EscapeString", "Skyparley::QueuePacket",
+       Joined({logged_in,
+               {"Skyparley::MakeTimeString", "Skyparley::EscapeString", "Skyparley::QueuePacket",
                 "game rcon"},
                game_freed})},
-      {"blacklisted chat", [&] { Chat(kAlice, "/login"); }, Joined({{"game chat"}, game_freed})},
+      {"blacklisted chat", [&] { Chat(kAlice, "/login"); },
+       Joined({spam_rule, {"game chat"}, game_freed})},
       // Ignored as well: the blacklist decides before anybody is asked for the admin bit.
       {"blacklisted console", [&] { Console(kAlice, "enablecheats"); },
        Joined({{"game console"}, game_freed})},
-      {"blacklisted rcon", [&] { Rcon("broadcast"); }, Joined({{"game rcon"}, game_freed})},
+      {"blacklisted rcon", [&] { Rcon("broadcast"); },
+       Joined({logged_in, {"game rcon"}, game_freed})},
       {"password", [&] { Rcon("pw", 3); }, Joined({{"game rcon"}, game_freed})},
   };
   for (const Case& c : cases) {

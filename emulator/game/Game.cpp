@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "EmulatedHost.h"
 #include "FString.h"
@@ -16,6 +17,7 @@ struct PendingCall {
   const char* kind;
   std::array<const void*, 4> arguments;
   int runs = 0;
+  bool dropped_by_host = false;  // then the game's function is not to run
   bool arguments_match = true;
   // Game blocks the host's plugin manager took (or, below zero, returned) during the call.
   std::ptrdiff_t host_blocks = 0;
@@ -26,9 +28,45 @@ Game* the_game = nullptr;
 
 // The connections of the one RCON client, and a stand-in for the world object the game passes
 // with an RCON packet.
-EmulatedRconConnection authenticated_connection{true};
-EmulatedRconConnection unauthenticated_connection{false};
-char world_object;
+EmulatedRconConnection authenticated_connection{1, true};
+EmulatedRconConnection unauthenticated_connection{2, false};
+EmulatedWorld world_object;
+
+// Where a member starts in its object.
+template <typename Object, typename Member>
+std::size_t OffsetOf(Member Object::*member) {
+  static Object sample;
+  return static_cast<std::size_t>(reinterpret_cast<const char*>(&(sample.*member)) -
+                                  reinterpret_cast<const char*>(&sample));
+}
+
+// The commands the player's console runs from a line: it splits the line at each `|` outside
+// double quotes and at CR and LF, reads nothing after a NUL, and runs nothing for a part of
+// only spaces and tabs.
+std::vector<std::basic_string<FChar>> ConsoleCommands(FStringView line) {
+  std::vector<std::basic_string<FChar>> commands;
+  std::basic_string<FChar> part;
+  bool quoted = false;
+  const auto end_part = [&] {
+    const auto first = part.find_first_not_of(u" \t");
+    if (first != std::basic_string<FChar>::npos) {
+      commands.push_back(part.substr(first, part.find_last_not_of(u" \t") + 1 - first));
+    }
+    part.clear();
+    quoted = false;
+  };
+  for (const FChar c : line) {
+    if (c == 0) break;
+    if (c == u'\r' || c == u'\n' || (c == u'|' && !quoted)) {
+      end_part();
+      continue;
+    }
+    if (c == u'"') quoted = !quoted;
+    part += c;
+  }
+  end_part();
+  return commands;
+}
 
 // The bytes of a game object, to tell whether anybody wrote to it.
 template <typename T>
@@ -62,12 +100,19 @@ Game::Game()
   const auto offset = static_cast<std::size_t>(reinterpret_cast<char*>(&sample.flags) -
                                                reinterpret_cast<char*>(&sample));
   host.RegisterBitField(kAdminField, offset, kAdminBit, 1, sizeof sample.flags);
+  host.RegisterMember("AShooterPlayerController.LastChatMessageTime",
+                      OffsetOf(&EmulatedController::last_chat_message_time));
+  host.RegisterMember("RCONClientConnection.IsAuthenticated",
+                      OffsetOf(&EmulatedRconConnection::authenticated));
+  host.RegisterMember("UWorld.TimeSeconds", OffsetOf(&EmulatedWorld::time_seconds));
+  host.SetWorld(&world_object);
   the_game = this;
 }
 
 void Game::ForgetPlayers() {
   const std::lock_guard lock(players_mutex_);
   players_.clear();
+  SetTime(0);
 }
 
 EmulatedController& Game::Player(uint64 steam_id, FStringView name, bool admin) {
@@ -105,7 +150,8 @@ void Game::Run(const char* kind, std::initializer_list<const void*> arguments, I
   const std::size_t live_after = GameAllocator::LiveBlocks();
   const bool alone =
       calls_in_flight_.fetch_sub(1) == 1 && alone_at_start && calls_started_.load() == started;
-  if (call.runs != 1) {
+  const int runs_expected = call.dropped_by_host ? 0 : 1;
+  if (call.runs != runs_expected) {
     Violation(std::string(kind) + ": game function ran " + std::to_string(call.runs) + " times");
   }
   if (!call.arguments_match) Violation(std::string(kind) + ": game function got other arguments");
@@ -159,30 +205,72 @@ void Game::ReceiveRconPacket(std::int32_t type, FStringView body, bool authentic
 }
 
 void Game::ChatOriginal(EmulatedController* controller, GameText* message, std::int32_t mode) {
-  the_game->OwnFunctionRan(
-      "chat", {controller, message, reinterpret_cast<const void*>(std::intptr_t{mode}), nullptr});
+  if (the_game->OwnFunctionRan(
+          "chat",
+          {controller, message, reinterpret_cast<const void*>(std::intptr_t{mode}), nullptr})) {
+    the_game->CommandsRan("chat", TextOf(*message), false);
+  }
 }
 
 GameText* Game::ConsoleOriginal(EmulatedController* controller, GameText* result, GameText* command,
                                 bool write_to_log) {
-  the_game->OwnFunctionRan("console", {controller, result, command,
-                                       reinterpret_cast<const void*>(std::intptr_t{write_to_log})});
+  if (the_game->OwnFunctionRan("console",
+                               {controller, result, command,
+                                reinterpret_cast<const void*>(std::intptr_t{write_to_log})})) {
+    the_game->CommandsRan("console", TextOf(*command), true);
+  }
   return result;
 }
 
 void Game::RconOriginal(void* connection, GameRconPacket* packet, void* world) {
-  the_game->OwnFunctionRan("rcon", {connection, packet, world, nullptr});
+  // Like any RCON server, the game runs commands only for a connection that has logged in, and a
+  // login packet's body is a password, not a command.
+  if (the_game->OwnFunctionRan("rcon", {connection, packet, world, nullptr}) &&
+      static_cast<const EmulatedRconConnection*>(connection)->authenticated && packet->type != 3) {
+    the_game->CommandsRan("rcon", TextOf(packet->body), true);
+  }
 }
 
-void Game::OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments) {
+bool Game::OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments) {
   PendingCall* call = pending_call;
   if (call == nullptr || std::strcmp(call->kind, kind) != 0) {
     Violation(std::string(kind) + ": game function ran outside the game's call of it");
-    return;
+    return false;
   }
   GetEmulatedHost().RecordCall(std::string("game ") + kind);
   ++call->runs;
   call->arguments_match = call->arguments_match && call->arguments == arguments;
+  return true;
+}
+
+void Game::CommandsRan(const char* kind, FStringView line, bool chained) {
+  std::vector<std::string> ran;
+  if (chained) {
+    for (const auto& command : ConsoleCommands(line)) {
+      ran.push_back(std::string(kind) + " " + ToUtf8(command));
+    }
+  } else {
+    ran.push_back(std::string(kind) + " " + ToUtf8(line));
+  }
+  const std::lock_guard lock(record_mutex_);
+  commands_run_.insert(commands_run_.end(), ran.begin(), ran.end());
+}
+
+std::vector<std::string> Game::TakeCommandsRun() {
+  const std::lock_guard lock(record_mutex_);
+  return std::exchange(commands_run_, {});
+}
+
+void Game::SetTime(GameSeconds seconds) {
+  world_object.time_seconds = seconds;
+}
+
+GameSeconds Game::Time() const {
+  return world_object.time_seconds;
+}
+
+void Game::HostDropsCall() {
+  if (pending_call != nullptr) pending_call->dropped_by_host = true;
 }
 
 namespace {

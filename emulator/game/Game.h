@@ -39,7 +39,8 @@ class Game {
 
   // Adds a player, or returns the one with that Steam ID (its name and admin bit then unchanged).
   EmulatedController& Player(uint64 steam_id, FStringView name = {}, bool admin = false);
-  // Every player leaves, as at a new game: no controller of theirs may be in use.
+  // A new game: every player leaves (no controller of theirs may be in use), and the world's time
+  // is 0 again.
   void ForgetPlayers();
 
   void SendChat(EmulatedController& player, FStringView message, std::int32_t mode = 0);
@@ -56,6 +57,18 @@ class Game {
 
   // The replies sent since the last call, in order, by anybody through the game's functions.
   std::vector<std::string> TakeReplies();
+
+  // The commands the game ran since the last call, in order: "chat /tp home", and for the
+  // console and RCON each command of a line, as the console splits it ("console fly").
+  std::vector<std::string> TakeCommandsRun();
+
+  // The world's time in seconds (UWorld.TimeSeconds); 0 at the start.
+  void SetTime(GameSeconds seconds);
+  GameSeconds Time() const;
+
+  // The host's chat hook dropped the message of the call running on this thread: the game's own
+  // function is not to run.
+  void HostDropsCall();
 
   // Each run of a game function is entered in the host's call record as "game chat",
   // "game console" or "game rcon".
@@ -90,7 +103,9 @@ class Game {
   // A text for the game's next call, in the next of the shapes the host allows.
   GameText NextText(FStringView text);
 
-  void OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments);
+  // Returns false when the call is not the game's own.
+  bool OwnFunctionRan(const char* kind, std::array<const void*, 4> arguments);
+  void CommandsRan(const char* kind, FStringView line, bool chained);
   void Violation(std::string text);
 
   GameFunctionEntry& chat_;
@@ -105,4 +120,5 @@ class Game {
   std::mutex record_mutex_;
   std::vector<std::string> violations_;
   std::vector<std::string> replies_;
+  std::vector<std::string> commands_run_;
 };

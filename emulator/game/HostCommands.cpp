@@ -26,7 +26,16 @@ FStringView WordAt(FStringView text, std::size_t& from) {
   return word;
 }
 
+// The host drops a player's chat message sent less than a second after the last one it let
+// through: neither its chat commands nor the game run it. It keeps the time of each other.
 void ChatDetour(EmulatedController* controller, GameText* message, std::int32_t mode) {
+  Game& game = Game::Instance();
+  const GameSeconds last = controller->last_chat_message_time;
+  if (last > 0 && game.Time() - last < 1.0) {
+    game.HostDropsCall();
+    return;
+  }
+  controller->last_chat_message_time = game.Time();
   if (const auto callback = running->chat.Find(TextOf(*message)))
     (*callback)(controller, message, mode);
   chat_original(controller, message, mode);

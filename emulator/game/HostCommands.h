@@ -1,10 +1,11 @@
 // The host's command registry, and its own hooks on the chat, console and RCON functions, placed
 // when it starts, before any plugin's, so that a plugin's hook on those functions runs before
-// them. In them the host runs the first registered command whose name is the text's first
-// space-separated word, A-Z folded (RCON ones only for an authenticated connection), and then
-// calls on down the chain, whatever the command was. Its own `plugins.load <name>` and
-// `plugins.unload <name>` are the registry's first entries, for the console and RCON, and reply
-// through the game's reply functions.
+// them. Its chat hook drops a player's message sent less than a second (of the world's time)
+// after the last it let through. In them the host runs the first registered command whose name is
+// the text's first space-separated word, A-Z folded (RCON ones only for an authenticated
+// connection), and then calls on down the chain, whatever the command was. Its own `plugins.load
+// <name>` and `plugins.unload <name>` are the registry's first entries, for the console and RCON,
+// and reply through the game's reply functions.
 #pragma once
 
 #include <cstdint>

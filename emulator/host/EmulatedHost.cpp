@@ -91,6 +91,21 @@ const void* const kHookManagerTable[] = {
     reinterpret_cast<const void*>(&SetHookEntry),
 };
 
+// IApiUtils as the host lays it out, likewise: an object whose first word points at its table,
+// the destructor's slot (never called) and then GetWorld.
+struct ApiUtilsObject {
+  const void* const* table;
+  class Host* host;
+};
+
+void UnusedApiUtilsEntry(ApiUtilsObject* utils);
+void* GetWorldEntry(ApiUtilsObject* utils);
+
+const void* const kApiUtilsTable[] = {
+    reinterpret_cast<const void*>(&UnusedApiUtilsEntry),
+    reinterpret_cast<const void*>(&GetWorldEntry),
+};
+
 class Host final : public EmulatedHost {
  public:
   Host() { AddLogOutput(std::make_shared<StandardErrorOutput>(), spdlog::level::info); }
@@ -116,6 +131,12 @@ class Host final : public EmulatedHost {
                         std::uint32_t byte_length) override {
     bit_fields_[member] = {byte_offset, bit_position, bit_count, byte_length};
   }
+
+  void RegisterMember(const std::string& member, std::size_t byte_offset) override {
+    members_[member] = byte_offset;
+  }
+  void SetWorld(void* world) override { world_.store(world); }
+  void* World() const { return world_.load(); }
 
   void SetCurrentDir(std::string directory) override { current_dir_ = std::move(directory); }
   void OnCurrentDirRequested(std::function<void()> observer) override {
@@ -209,6 +230,14 @@ class Host final : public EmulatedHost {
     return found == addresses_.end() ? nullptr : found->second;
   }
 
+  // A member's address: the object's plus the member's offset; 0 for a member the game has none
+  // of, or no object.
+  std::uint64_t MemberAddress(const void* object, const std::string& member) const {
+    const auto found = members_.find(member);
+    if (found == members_.end() || object == nullptr) return 0;
+    return reinterpret_cast<std::uintptr_t>(object) + found->second;
+  }
+
   // The description as the host lays it out, all four fields, handed over byte for byte as the
   // type plugins declare for it.
   BitField FieldOf(const void* object, const std::string& member) const {
@@ -244,7 +273,7 @@ class Host final : public EmulatedHost {
     return *hooks_as_plugins_see_them_;
   }
   ArkApi::IApiUtils& ApiUtils() {
-    return api_utils_;
+    return *api_utils_as_plugins_see_them_;
   }
 
   bool SetHook(const std::string& function, void* detour, void** original) override {
@@ -295,6 +324,8 @@ class Host final : public EmulatedHost {
   std::deque<GameFunctionEntry> function_store_;  // entries never move: the game keeps references
   std::unordered_map<std::string, GameFunctionEntry*> functions_;
   std::unordered_map<std::string, BitFieldPlace> bit_fields_;
+  std::unordered_map<std::string, std::size_t> members_;
+  std::atomic<void*> world_{nullptr};
 
   struct Hook {
     void* detour;
@@ -344,7 +375,9 @@ class Host final : public EmulatedHost {
   HookManager hook_manager_{kHookManagerTable, this};
   // Plugins reach the object through their own declaration of the interface; this host never does.
   ArkApi::IHooks* hooks_as_plugins_see_them_ = reinterpret_cast<ArkApi::IHooks*>(&hook_manager_);
-  ArkApi::IApiUtils api_utils_;
+  ApiUtilsObject api_utils_{kApiUtilsTable, this};
+  ArkApi::IApiUtils* api_utils_as_plugins_see_them_ =
+      reinterpret_cast<ArkApi::IApiUtils*>(&api_utils_);
 
   std::atomic<void*> commands_{nullptr};
   std::atomic<bool> recording_{true};
@@ -367,6 +400,15 @@ bool SetHookEntry(HookManager* manager, const std::string& function_name, void* 
   return manager->host->SetHook(function_name, detour, original);
 }
 
+void UnusedApiUtilsEntry(ApiUtilsObject* utils) {
+  utils->host->RecordCall("IApiUtils::<slot 0, never called>");
+}
+
+void* GetWorldEntry(ApiUtilsObject* utils) {
+  utils->host->RecordCall("IApiUtils::GetWorld");
+  return utils->host->World();
+}
+
 Host& TheHost() {
   static Host host;
   return host;
@@ -380,6 +422,11 @@ EmulatedHost& GetEmulatedHost() {
 
 void* GetAddress(const std::string& name) {
   return TheHost().Address(name);
+}
+
+uint64 GetAddress(const void* base, const std::string& name) {
+  TheHost().RecordCall("GetAddress " + name);
+  return TheHost().MemberAddress(base, name);
 }
 
 BitField GetBitField(const void* object, const std::string& member) {

@@ -40,6 +40,12 @@ class EmulatedHost {
                                 std::uint32_t bit_position, std::uint32_t bit_count,
                                 std::uint32_t byte_length) = 0;
 
+  // A member of a game object at `byte_offset` from its start, as the game's own offsets give it
+  // to the host's GetAddress(object, "Class.Member").
+  virtual void RegisterMember(const std::string& member, std::size_t byte_offset) = 0;
+  // The world that IApiUtils::GetWorld hands plugins.
+  virtual void SetWorld(void* world) = 0;
+
   virtual void SetCurrentDir(std::string directory) = 0;
   // Runs `observer` inside every GetCurrentDir call, before it answers; empty to stop.
   virtual void OnCurrentDirRequested(std::function<void()> observer) = 0;

@@ -23,11 +23,11 @@ struct TaskFailed : std::exception {
 };
 
 // Starts `evaluate(i)` for every i below `count` as its own task on the system's worker threads,
-// all before any result is taken, then takes the results in index order and returns the first
-// that is not empty. Returns, or throws TaskFailed for a taken task's exception, only after every
-// task has finished: the tasks may refer to the caller's values.
-template <typename Result, typename Evaluate>
-Result FirstInOrder(std::size_t count, const Evaluate& evaluate) {
+// all before any result is taken, then hands the results to `take(i, result)` in index order
+// until it answers true. Returns, or throws TaskFailed for a taken task's exception, only after
+// every task has finished: the tasks may refer to the caller's values.
+template <typename Result, typename Evaluate, typename Take>
+void TakeInOrder(std::size_t count, const Evaluate& evaluate, Take take) {
   struct Outcome {
     Result result{};
     std::exception_ptr error;
@@ -50,9 +50,8 @@ Result FirstInOrder(std::size_t count, const Evaluate& evaluate) {
     tasks.Wait(i);
     Outcome& outcome = work.outcomes[i];
     if (outcome.error) throw TaskFailed(i, std::move(outcome.error));
-    if (outcome.result) return std::move(outcome.result);
+    if (take(i, std::move(outcome.result))) return;
   }
-  return Result{};
 }
 
 }  // namespace Tallyrook
