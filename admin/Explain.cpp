@@ -184,9 +184,8 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
     }
     verdict = explain_command(one);
     if (chained) {
-      out << indent << "-> "
-          << (verdict.empty() ? "alone, reported to #" + one.channel->ChannelTag
-                              : verdict + " alone")
+      out << indent
+          << "-> alone: " << (verdict.empty() ? "reported to #" + one.channel->ChannelTag : verdict)
           << "\n";
     }
   }
@@ -203,7 +202,9 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   }
   if (chained) {
     for (const CommandDecision& one : decision.commands) {
-      if (one.outcome == Outcome::Blacklisted && decision.Shows(one)) {
+      const bool in_hidden_rest =
+          decision.redacted && one.part.start >= decision.redacted->hidden_from;
+      if (one.outcome == Outcome::Blacklisted && !in_hidden_rest) {
         say("the blacklisted command shows as " + Quoted(ToUtf8(Tallyrook::kBlacklistedCommand)));
         break;
       }

@@ -33,6 +33,22 @@ void CutToFit(std::string& text) {
   text += "\xE2\x80\xA6 [" + std::to_string(cut) + " more bytes not recorded]";
 }
 
+// A list of texts of such a record (the names of a line's commands), each cut as above and as
+// many kept as fit in the same bytes as one text, followed by how many more there were.
+void CutToFit(std::vector<std::string>& texts) {
+  std::size_t left = kMaxAuditLineBytes / 32;
+  std::size_t kept = 0;
+  for (; kept < texts.size(); ++kept) {
+    CutToFit(texts[kept]);
+    if (texts[kept].size() + 3 > left) break;  // with its quotes and comma
+    left -= texts[kept].size() + 3;
+  }
+  if (kept == texts.size()) return;
+  const std::size_t cut = texts.size() - kept;
+  texts.resize(kept);
+  texts.push_back("\xE2\x80\xA6 [" + std::to_string(cut) + " more not recorded]");
+}
+
 std::string SystemReason() {
   return std::error_code(errno, std::generic_category()).message();
 }
@@ -83,6 +99,7 @@ void AuditLog::Write(AuditRecord record) noexcept {
         CutToFit(record.command);
         CutToFit(record.word);
         if (record.steam_name) CutToFit(*record.steam_name);
+        if (record.words) CutToFit(*record.words);
         line_.assign(ends_mid_line_ ? "\n" : "");
         AppendAuditLine(record, line_);
       }

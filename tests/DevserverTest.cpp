@@ -405,6 +405,38 @@ TEST_F(DevserverTest, TheServerAnswersALookupOverRconAndRefusesAPlayersConsole) 
       << run.out;
 }
 
+TEST_F(DevserverTest, ExplainListsEachCommandOfALineAndTheChannelsTheReplayReportsTo) {
+  const fs::path config = File("config.json", R"({"ChannelGroups":[
+    {"Identifier":"Watch","Chat":{"ChannelTag":"w","BotName":"W"},
+     "Console":{"ChannelTag":"watch","BotName":"Warden","Commands":["DestroyWildDinos"]},
+     "Rcon":{"ChannelTag":"w","BotName":"W"}},
+    {"Identifier":"Default","Chat":{"ChannelTag":"c","BotName":"T"},
+     "Console":{"ChannelTag":"console","BotName":"Tally"},"Rcon":{"ChannelTag":"r","BotName":"T"}}],
+    "BlacklistConsoleCommands":["ListPlayers"],"RedactConsoleCommands":["EnableCheats"]})");
+  const std::string line = "ListPlayers|DestroyWildDinos|EnableCheats pw|ListPlayers";
+  const Outcome explained = Explain(config, "console", line, {});
+  EXPECT_EQ(explained.status, 0);
+  for (const char* step :
+       {"  The console runs 4 commands from this line", "  command 2: \"DestroyWildDinos\"\n",
+        "    -> alone: reported to #watch\n", "    -> alone: not reported\n",
+        "    -> alone: reported to #console\n",
+        "  1. the blacklisted command shows as \"[blacklisted command]\"\n"}) {
+    EXPECT_NE(explained.out.find(step), std::string::npos) << step << "\n" << explained.out;
+  }
+  EXPECT_EQ(explained.out.substr(explained.out.rfind("-> ")),
+            "-> reported to #watch as Warden, #console as Tally, as "
+            "\"[blacklisted command]|DestroyWildDinos|EnableCheats [arguments hidden]\"\n");
+  const Outcome replayed =
+      ReplayLine(config, {}, nlohmann::json{{"console", line}, {"player", 5}}.dump() + "\n");
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  std::istringstream packets(replayed.out);
+  std::vector<std::string> channels;
+  for (std::string packet; std::getline(packets, packet);) {
+    channels.push_back(nlohmann::json::parse(packet).at("ChannelTag").get<std::string>());
+  }
+  EXPECT_EQ(channels, (std::vector<std::string>{"watch", "console"}));
+}
+
 TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
   const fs::path config = File("config.json", R"({"ChannelGroups":[{"Identifier":"Default",
     "Chat":{"ChannelTag":"cmds","BotName":"Rook"},"Console":{"ChannelTag":"c","BotName":"b"},

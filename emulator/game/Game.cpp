@@ -48,9 +48,9 @@ std::vector<std::basic_string<FChar>> ConsoleCommands(FStringView line) {
   std::basic_string<FChar> part;
   bool quoted = false;
   const auto end_part = [&] {
-    const auto first = part.find_first_not_of(u" \t");
+    const auto first = part.find_first_not_of(FTEXT(" \t"));
     if (first != std::basic_string<FChar>::npos) {
-      commands.push_back(part.substr(first, part.find_last_not_of(u" \t") + 1 - first));
+      commands.push_back(part.substr(first, part.find_last_not_of(FTEXT(" \t")) + 1 - first));
     }
     part.clear();
     quoted = false;
@@ -113,6 +113,7 @@ void Game::ForgetPlayers() {
   const std::lock_guard lock(players_mutex_);
   players_.clear();
   SetTime(0);
+  TakeCommandsRun();
 }
 
 EmulatedController& Game::Player(uint64 steam_id, FStringView name, bool admin) {

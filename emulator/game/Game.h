@@ -39,8 +39,8 @@ class Game {
 
   // Adds a player, or returns the one with that Steam ID (its name and admin bit then unchanged).
   EmulatedController& Player(uint64 steam_id, FStringView name = {}, bool admin = false);
-  // A new game: every player leaves (no controller of theirs may be in use), and the world's time
-  // is 0 again.
+  // A new game: every player leaves (no controller of theirs may be in use), the world's time is 0
+  // again, and no command has run.
   void ForgetPlayers();
 
   void SendChat(EmulatedController& player, FStringView message, std::int32_t mode = 0);
