@@ -41,22 +41,50 @@ CommandWord ReadWord(FStringView command, std::size_t from, bool quotes) {
   return word;
 }
 
+namespace {
+
+// Whether the console reads `c` in splitting a line: a quote, a `|`, a line break or a NUL.
+constexpr bool SplitsLine(FChar c) noexcept {
+  return c == kQuote || c == kBar || c == u'\r' || c == u'\n' || c == 0;
+}
+
+// The first unit from `from` on that SplitsLine; the text's size when there is none. Blocks of
+// 16 units are tested without branches first: most of a line is none of these.
+std::size_t NextSplitting(FStringView line, std::size_t from) noexcept {
+  constexpr std::size_t kBlock = 16;
+  for (; from + kBlock <= line.size(); from += kBlock) {
+    unsigned found = 0;
+    for (std::size_t k = 0; k < kBlock; ++k)
+      found |= static_cast<unsigned>(SplitsLine(line[from + k]));
+    if (found != 0) break;
+  }
+  while (from < line.size() && !SplitsLine(line[from])) ++from;
+  return from;
+}
+
+}  // namespace
+
 std::vector<CommandPart> SplitCommandLine(FStringView line) {
   std::vector<CommandPart> parts;
-  const std::size_t text_end = std::min(line.find(FChar{0}), line.size());
-  std::size_t start = 0;
-  bool quoted = false;
-  for (std::size_t at = 0; at <= text_end; ++at) {
-    const bool line_break = at < text_end && (line[at] == u'\r' || line[at] == u'\n');
-    if (at < text_end && line[at] == kQuote) quoted = !quoted;
-    if (at < text_end && !line_break && (quoted || line[at] != kBar)) continue;
-    std::size_t first = start;
-    std::size_t last = at;
+  const auto add = [&parts, line](std::size_t first, std::size_t last) {
     while (first < last && IsWhiteSpace(line[first])) ++first;
     while (last > first && IsWhiteSpace(line[last - 1])) --last;
     if (first < last) parts.push_back({first, last});
-    start = at + 1;
-    quoted = false;  // a quote ends with its part
+  };
+  std::size_t start = 0;
+  bool quoted = false;
+  for (std::size_t at = NextSplitting(line, 0);; at = NextSplitting(line, at + 1)) {
+    if (at == line.size() || line[at] == 0) {
+      add(start, at);  // the text ends here
+      break;
+    }
+    if (line[at] == kQuote) {
+      quoted = !quoted;
+    } else if (!quoted || line[at] != kBar) {
+      add(start, at);
+      start = at + 1;
+      quoted = false;  // a quote ends with its part
+    }
   }
   if (parts.empty()) parts.push_back({0, line.size()});
   return parts;
