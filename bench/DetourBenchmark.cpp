@@ -153,7 +153,9 @@ void ReportWithoutRouting(benchmark::State& state, Kind kind, std::size_t length
     }
     if (listed) continue;
     decision.redacted = Tallyrook::FirstRedactedWord(line, named, lists[2]);
-    const Tallyrook::ReportValue shown = Tallyrook::ShownLine(line, decision);
+    const Tallyrook::ReportValue hidden =
+        decision.HidesAnything() ? Tallyrook::ShownLine(line, decision) : Tallyrook::ReportValue();
+    const FStringView shown = decision.HidesAnything() ? FStringView(hidden) : line;
     std::string content;
     std::optional<Tallyrook::PlayerDetails> player;
     if (kind == kRcon) {

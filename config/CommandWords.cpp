@@ -49,13 +49,18 @@ constexpr bool SplitsLine(FChar c) noexcept {
 }
 
 // The first unit from `from` on that SplitsLine; the text's size when there is none. Blocks of
-// 16 units are tested without branches first: most of a line is none of these.
+// 16 units are tested first with three comparisons and no branch, so that the compiler takes
+// several at once: a quote, a `|`, or any unit below U+000E (the line breaks and the NUL, and a
+// few other controls that the exact test then passes over).
 std::size_t NextSplitting(FStringView line, std::size_t from) noexcept {
   constexpr std::size_t kBlock = 16;
   for (; from + kBlock <= line.size(); from += kBlock) {
     unsigned found = 0;
-    for (std::size_t k = 0; k < kBlock; ++k)
-      found |= static_cast<unsigned>(SplitsLine(line[from + k]));
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const FChar c = line[from + k];
+      found |= static_cast<unsigned>(c == kQuote) | static_cast<unsigned>(c == kBar) |
+               static_cast<unsigned>(c < 0x0E);
+    }
     if (found != 0) break;
   }
   while (from < line.size() && !SplitsLine(line[from])) ++from;

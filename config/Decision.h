@@ -3,6 +3,7 @@
 // nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -115,6 +116,12 @@ struct LineDecision {
   std::optional<Redaction> redacted;
 
   bool Reported() const noexcept { return !destinations.empty(); }
+  // Whether the report shows less than the whole line.
+  bool HidesAnything() const noexcept {
+    return redacted || std::any_of(commands.begin(), commands.end(), [](const CommandDecision& c) {
+             return c.outcome == Outcome::Blacklisted;
+           });
+  }
   // Whether a command of the line shows in its report, or stands in the hidden rest.
   bool Shows(const CommandDecision& command) const noexcept {
     return command.outcome != Outcome::Blacklisted &&

@@ -42,10 +42,12 @@ void RelayCommand(const FString& command, CommandKind kind, const ReportingSende
   if (!InstalledCommandLists || !InstalledChannelGroups) return;
   const LineDecision decision = Decide(InstalledConfiguration(), kind, command.View(), sender);
   if (!decision.Reported()) return;
-  const ReportValue shown_line = ShownLine(command.View(), decision);
+  const ReportValue hidden =
+      decision.HidesAnything() ? ShownLine(command.View(), decision) : ReportValue();
+  const FStringView shown_line = decision.HidesAnything() ? FStringView(hidden) : command.View();
   std::size_t relayed = 0;
   try {
-    compose(decision, FStringView(shown_line), [&decision, &relayed](const std::string& content) {
+    compose(decision, shown_line, [&decision, &relayed](const std::string& content) {
       for (const Destination& destination : decision.destinations) {
         Skyparley::QueuePacket(
             {destination.channel->ChannelTag, destination.channel->BotName, content});

@@ -35,7 +35,11 @@ void ChatDetour(EmulatedController* controller, GameText* message, std::int32_t 
     game.HostDropsCall();
     return;
   }
-  controller->last_chat_message_time = game.Time();
+  // Written only when it changes: a player's messages may come on several game threads at once
+  // here, and plugins read the field in their own detours.
+  if (controller->last_chat_message_time != game.Time()) {
+    controller->last_chat_message_time = game.Time();
+  }
   if (const auto callback = running->chat.Find(TextOf(*message)))
     (*callback)(controller, message, mode);
   chat_original(controller, message, mode);
