@@ -3,8 +3,9 @@
 // prefixes, blacklists and redaction lists: each is reported at most once, as valid UTF-8 in a
 // body that parses, as exactly one code block with its template's lines and within Discord's
 // limit. Plain text (printable ASCII without a backtick) must come through exactly as a reference
-// reading of the lists gives it, and a cut RCON command must keep a prefix of it, count what it
-// cut, and be as full as the count allows.
+// reading of the lists gives it, a console or RCON line read as the commands the console runs, and
+// a cut RCON command must keep a prefix of it, count what it cut, and be as full as the count
+// allows.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -73,44 +74,83 @@ bool Listed(const std::string& word, const std::vector<std::string>& list) {
                      [&](const std::string& entry) { return ReferenceNames(word, entry); });
 }
 
-// What the report of plain `command` shows, or nothing when it is not reported: a listed prefix
-// or name fails closed, and the first listed word hides what follows it, whether the console
-// reads it as the prefix or the name or it is any word of the command split at spaces and
-// double quotes.
-std::optional<std::string> Shown(const std::string& command, const Lists& lists) {
+// Where the commands of a plain console line stand: split at each `|` outside double quotes, each
+// part without the spaces around it, a part of only spaces running nothing; a line of no command
+// is one, the whole line.
+std::vector<std::pair<std::size_t, std::size_t>> CommandsOf(const std::string& line) {
+  std::vector<std::pair<std::size_t, std::size_t>> commands;
+  std::size_t start = 0;
+  bool quoted = false;
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    if (at < line.size() && line[at] == '"') quoted = !quoted;
+    if (at < line.size() && (quoted || line[at] != '|')) continue;
+    const std::size_t first = line.find_first_not_of(' ', start);
+    if (first < at) commands.emplace_back(first, line.find_last_not_of(' ', at - 1) + 1);
+    start = at + 1;
+  }
+  if (commands.empty()) commands.emplace_back(0, line.size());
+  return commands;
+}
+
+// What the report of plain `line` shows, or nothing when it is not reported. Each command (the
+// whole line for chat) is read alone: a listed prefix or name fails closed; a blacklisted command
+// shows as "[blacklisted command]" and the line is reported when any other command is. The first
+// listed word hides what follows it in the line, whether the console reads it as a prefix or a
+// name of a command shown, or it is any word of the line split at spaces, double quotes and `|`.
+std::optional<std::string> Shown(const std::string& line, const Lists& lists, bool chained) {
   const auto space = [](char c) { return c == ' '; };
-  const auto first = ReadReferenceWord(command, 0, lists.quotes, space);
-  auto name = first;
-  bool after_prefix = false;
-  if (Listed(first.text, lists.prefixes)) {
-    const auto next = ReadReferenceWord(command, first.end, lists.quotes, space);
-    if (!next.text.empty()) name = next, after_prefix = true;
-  }
-  if ((after_prefix && Listed(first.text, lists.blacklist)) || Listed(name.text, lists.blacklist))
-    return std::nullopt;
+  const auto commands = chained
+                            ? CommandsOf(line)
+                            : std::vector<std::pair<std::size_t, std::size_t>>{{0, line.size()}};
+  std::vector<bool> blacklisted;
   std::size_t named_start = std::string::npos;
-  std::size_t hidden_from = command.size();
-  if (after_prefix && Listed(first.text, lists.redact)) {
-    named_start = first.start;
-    hidden_from = first.end;
-  } else if (Listed(name.text, lists.redact)) {
-    named_start = name.start;
-    hidden_from = name.end;
+  std::size_t hidden_from = line.size();
+  for (const auto& [start, end] : commands) {
+    const std::string command = line.substr(start, end - start);
+    const auto first = ReadReferenceWord(command, 0, lists.quotes, space);
+    auto name = first;
+    bool after_prefix = false;
+    if (Listed(first.text, lists.prefixes)) {
+      const auto next = ReadReferenceWord(command, first.end, lists.quotes, space);
+      if (!next.text.empty()) name = next, after_prefix = true;
+    }
+    blacklisted.push_back((after_prefix && Listed(first.text, lists.blacklist)) ||
+                          Listed(name.text, lists.blacklist));
+    if (blacklisted.back() || named_start != std::string::npos) continue;
+    if (after_prefix && Listed(first.text, lists.redact)) {
+      named_start = start + first.start;
+      hidden_from = start + first.end;
+    } else if (Listed(name.text, lists.redact)) {
+      named_start = start + name.start;
+      hidden_from = start + name.end;
+    }
   }
-  const auto splits = [](char c) { return c == ' ' || c == '"'; };
-  for (std::size_t at = 0; at < command.size();) {
-    while (at < command.size() && splits(command[at])) ++at;
+  if (std::all_of(blacklisted.begin(), blacklisted.end(), [](bool b) { return b; })) {
+    return std::nullopt;
+  }
+  const auto splits = [](char c) { return c == ' ' || c == '"' || c == '|'; };
+  for (std::size_t at = 0; at < line.size();) {
+    while (at < line.size() && splits(line[at])) ++at;
     if (at >= named_start) break;
     std::size_t stop = at;
-    while (stop < command.size() && !splits(command[stop])) ++stop;
-    if (stop > at && Listed(command.substr(at, stop - at), lists.redact)) {
+    while (stop < line.size() && !splits(line[stop])) ++stop;
+    if (stop > at && Listed(line.substr(at, stop - at), lists.redact)) {
       hidden_from = stop;
       break;
     }
     at = stop;
   }
-  if (command.find_first_not_of(' ', hidden_from) == std::string::npos) return command;
-  return command.substr(0, hidden_from) + " [arguments hidden]";
+  const bool hides = line.find_first_not_of(' ', hidden_from) != std::string::npos;
+  const std::size_t shown_end = hides ? hidden_from : line.size();
+  std::string shown;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (!blacklisted[i] || commands[i].first >= shown_end) continue;
+    shown += line.substr(copied, commands[i].first - copied) + "[blacklisted command]";
+    copied = commands[i].second;
+  }
+  if (copied < shown_end) shown += line.substr(copied, shown_end - copied);
+  return hides ? shown + " [arguments hidden]" : shown;
 }
 
 // UTF-16 units of UTF-8 text, as Discord counts.
@@ -198,12 +238,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool plain = Plain(text) && Plain(name);
   const bool fits = plain && text.size() < 1000;
   const std::string utf8 = ReferenceUtf8(text);
-  const auto expected = [&](const Lists& lists, const std::string& command) {
-    return plain ? Shown(command, lists) : std::optional<std::string>(command);
+  const auto expected = [&](const Lists& lists, const std::string& command, bool chained) {
+    return plain ? Shown(command, lists, chained) : std::optional<std::string>(command);
   };
   game.SendChat(player, FTEXT("/") + text);
   const auto chat = Delivered(server, 6);
-  const auto chat_shown = expected(kChatLists, "/" + utf8);
+  const auto chat_shown = expected(kChatLists, "/" + utf8, false);
   if (plain && chat.has_value() != chat_shown.has_value()) std::abort();
   if (fits && chat &&
       *chat != "```Chat Command Received\nDate / Time: T\nRanks: " + ReferenceUtf8(name) +
@@ -213,13 +253,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   game.ConsoleCommand(player, text);
   const auto console = Delivered(server, 6);
-  const auto console_shown = expected(kConsoleLists, utf8);
+  const auto console_shown = expected(kConsoleLists, utf8, true);
   if (plain && console.has_value() != console_shown.has_value()) std::abort();
   if (fits && console && console->find("\nCommand: " + *console_shown + "```") == std::string::npos)
     std::abort();
   game.ReceiveRconPacket(2, text);
   const auto rcon = Delivered(server, 3);
-  const auto rcon_shown = expected(kConsoleLists, utf8);
+  const auto rcon_shown = expected(kConsoleLists, utf8, true);
   if (plain && rcon.has_value() != rcon_shown.has_value()) std::abort();
   if (plain && rcon) CheckRconReport(*rcon, *rcon_shown);
   if (!game.TakeViolations().empty() || GameAllocator::LiveBlocks() != live) std::abort();
