@@ -174,6 +174,8 @@ LineDecision Decide(const ConfigurationView& configuration, CommandKind kind, FS
                              (line.empty() || line[0] != static_cast<FChar>(schema->command_start));
   const std::vector<CommandPart> parts =
       schema->console_reading ? SplitCommandLine(line) : std::vector<CommandPart>{{0, line.size()}};
+  // A name read between quotes with a backslash is held by its decision: none may move.
+  decision.commands.reserve(parts.size());
   std::vector<FStringView> names;
   for (const CommandPart& part : parts) {
     CommandDecision& command = decision.commands.emplace_back();

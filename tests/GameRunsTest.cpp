@@ -203,6 +203,14 @@ TEST_F(GameRunsTest, EachCommandOfALineIsDecidedAloneAndTheLineReportedOnceToEac
        nullptr,
        nullptr},
       {"console", "fly", {}, 1, nullptr, nullptr},
+      // A name read between quotes, unescaped, among many commands.
+      {"console",
+       "\"s\\ave\"|a|b|c|\"Destroy\\WildDinos\"",
+       {"console: \\\"s\\\\ave\\\"|a|b|c|\\\"Destroy\\\\WildDinos\\\"",
+        "watch: \\\"s\\\\ave\\\"|a|b|c|\\\"Destroy\\\\WildDinos\\\""},
+       5,
+       Json::array({"save", "a", "b", "c", "DestroyWildDinos"}),
+       Json::array({"console", "watch"})},
       // Chat is one command, `|` and all.
       {"chat", "/wipe|ListPlayers", {"chat: /wipe|ListPlayers"}, 1, nullptr, nullptr},
       {"console",
@@ -247,7 +255,7 @@ TEST_F(GameRunsTest, EachCommandOfALineIsDecidedAloneAndTheLineReportedOnceToEac
 
   EXPECT_EQ(AuditText().find("hunter2"), std::string::npos);
   // The admin's search finds a line by any of its commands.
-  EXPECT_EQ(Found("DestroyWildDinos"), 5u);
+  EXPECT_EQ(Found("DestroyWildDinos"), 6u);
   EXPECT_EQ(Found("SaveWorld"), 5u);
 }
 
