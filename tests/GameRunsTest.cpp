@@ -112,12 +112,6 @@ class GameRunsTest : public RelayTest {
   std::size_t taken_ = 0;
 };
 
-std::string Repeated(const std::string& text, std::size_t times) {
-  std::string repeated;
-  for (std::size_t i = 0; i < times; ++i) repeated += text;
-  return repeated;
-}
-
 TEST_F(GameRunsTest, EachCommandOfALineIsDecidedAloneAndTheLineReportedOnceToEachOfTheirChannels) {
   Load(GameRunsConfig());
   struct Case {
@@ -128,7 +122,7 @@ TEST_F(GameRunsTest, EachCommandOfALineIsDecidedAloneAndTheLineReportedOnceToEac
     Json words;     // the record's, null for a line of one command (and no record: not reported)
     Json channels;  // likewise
   };
-  const std::string chain_200 = Repeated("fly|", 199) + "DestroyWildDinos";
+  const std::string chain_200 = Repeat("fly|", 199) + "DestroyWildDinos";
   std::string chain_2000 = "SaveWorld";
   while (chain_2000.size() < 2000) chain_2000 += "|SaveWorld";
   const Case cases[] = {
@@ -246,7 +240,7 @@ TEST_F(GameRunsTest, EachCommandOfALineIsDecidedAloneAndTheLineReportedOnceToEac
 
   // A line of 300,000 commands would make a record no reader takes: its names are cut to fit, and
   // say how many more there were.
-  Console(kBob, Repeated("a|", 300000));
+  Console(kBob, Repeat("a|", 300000));
   const std::vector<Json> huge = TakeRecords();
   ASSERT_EQ(huge.size(), 1u);
   EXPECT_EQ(huge[0]["words"].size(), 8193u);
