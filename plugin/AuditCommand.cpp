@@ -9,6 +9,7 @@
 #include "ArkApi.h"
 #include "AuditLog.h"
 #include "AuditLookup.h"
+#include "CommandWords.h"
 #include "PluginLog.h"
 #include "Reports.h"
 
@@ -20,9 +21,11 @@ bool registered = false;
 
 constexpr FLinearColor kReplyColor{1, 1, 1, 1};
 
-// The reply to a command's text, which starts with the command's name.
+// The reply to a command's text, which starts with the command's name. The host hands over the
+// whole line; the lookup's own text is its first command, as the console reads the line.
 std::string Answer(const FString& command) {
-  const std::string text = command.ToUtf8();
+  const CommandPart own = SplitCommandLine(command.View()).front();
+  const std::string text = ToUtf8(command.View().substr(own.start, own.end - own.start));
   const std::size_t name_end = std::min(text.find(' ', text.find_first_not_of(' ')), text.size());
   AuditLookup lookup;
   try {

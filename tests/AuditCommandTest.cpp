@@ -97,6 +97,9 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
   const Case cases[] = {
       {"rcon", "Tallyrook.Audit", {r5 + "\n" + r4 + "\n" + r3 + "\n" + r2 + "\n" + r1}},
       {"rcon", "Tallyrook.Audit --player Ada --last 2", {r5 + "\n" + r4}},
+      // The lookup's own command of the line: what follows a `|` is another command.
+      {"rcon", "Tallyrook.Audit --player Ada --last 2|Broadcast x", {r5 + "\n" + r4}},
+      {"rcon", "Tallyrook.Audit --player \"Ada|x\"", {"no records match"}},
       {"alice", "tallyrook.AUDIT --command giveitemnum", {r5 + "\n" + r1}},
       {"alice", "  Tallyrook.Audit   --kind chat", {r2}},
       {"rcon", "Tallyrook.Audit --since 2026-12-11T09:00", {r5 + "\n" + r4}},
