@@ -37,6 +37,14 @@ std::string ToUtf8(const FChar* text, std::size_t count);
 // read from the wide command line, elsewhere argv as it is.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+#ifdef _WIN32
+// The words of a Windows command line as Windows programs read them (CommandLineToArgvW's rules,
+// which would pull shell32.dll into the program): the program's name first, read up to white
+// space or between quotes; then words split at spaces and tabs outside double quotes, a
+// backslash escaping only before a quote, and two quotes after a quoted stretch standing for one.
+std::vector<std::wstring> CommandLineWords(const wchar_t* line);
+#endif
+
 // The folder that holds the running program's file.
 std::filesystem::path ProgramFolder();
 

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -33,15 +32,60 @@ std::string ToUtf8(const FChar* text, std::size_t count) {
   return out;
 }
 
+std::vector<std::wstring> CommandLineWords(const wchar_t* line) {
+  const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+  std::vector<std::wstring> words(1);
+  const wchar_t* at = line;
+  if (*at == L'"') {
+    for (++at; *at != 0 && *at != L'"'; ++at) words[0] += *at;
+    if (*at == L'"') ++at;
+  } else {
+    for (; *at != 0 && !blank(*at); ++at) words[0] += *at;
+  }
+  while (blank(*at)) ++at;
+  if (*at != 0) words.emplace_back();
+  std::size_t quotes = 0;       // odd within quotes
+  std::size_t backslashes = 0;  // just before `at`
+  while (*at != 0) {
+    std::wstring& word = words.back();
+    if (blank(*at) && quotes == 0) {
+      while (blank(*at)) ++at;
+      if (*at != 0) words.emplace_back();
+      backslashes = 0;
+    } else if (*at == L'\\') {
+      word += *at++;
+      ++backslashes;
+    } else if (*at == L'"') {
+      // An even run of backslashes before a quote halves and the quote opens or closes; an odd
+      // one halves and the quote is a character.
+      word.resize(word.size() - backslashes / 2 - backslashes % 2);
+      if (backslashes % 2 == 0) {
+        ++quotes;
+      } else {
+        word += L'"';
+      }
+      ++at;
+      backslashes = 0;
+      for (; *at == L'"'; ++at) {
+        if (++quotes == 3) {
+          word += L'"';
+          quotes = 0;
+        }
+      }
+      if (quotes == 2) quotes = 0;
+    } else {
+      word += *at++;
+      backslashes = 0;
+    }
+  }
+  return words;
+}
+
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv: in the code page*/) {
-  int count = 0;
-  const auto free_words = [](LPWSTR* words) { LocalFree(words); };
-  const std::unique_ptr<LPWSTR, decltype(free_words)> words(
-      CommandLineToArgvW(GetCommandLineW(), &count), free_words);
-  if (!words) throw std::runtime_error("cannot read the command line");
+  const std::vector<std::wstring> words = CommandLineWords(GetCommandLineW());
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) {
-    arguments.push_back(ToUtf8(words.get()[i], wcslen(words.get()[i])));
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    arguments.push_back(ToUtf8(words[i].data(), words[i].size()));
   }
   return arguments;
 }

@@ -4,6 +4,15 @@
 
 #include "Platform.h"
 
+#ifdef _WIN32
+#include <cwchar>
+#include <vector>
+
+#include "WindowsInclude.h"
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
 using Text = std::basic_string<FChar>;
@@ -56,6 +65,31 @@ TEST(PlatformCompareTest, MeansWcsnicmpInTheCLocale) {
     EXPECT_EQ(Platform::EqualIgnoringCaseAZ(c.a.data(), c.b.data(), c.count), c.equal);
   }
 }
+
+#ifdef _WIN32
+// The admin's program reads its command line as Windows' own CommandLineToArgvW does, without
+// importing the shell's module for it.
+TEST(PlatformCommandLineTest, WordsAreThoseOfCommandLineToArgvW) {
+  const wchar_t* const lines[] = {
+      L"tallyrook.exe audit folder",
+      L"\"C:\\Ark Server\\tallyrook.exe\" check  \"C:\\a b\\config.json\"\t",
+      L"t explain config.json console \"EnableCheats pw|fly\" --groups \"\"",
+      L"t a\\\\\"b c\" d\\\"e \\\\\\\"f g\\h\\",
+      L"t \"\"\"a\"\"\" \"b\"\"c\" \"\"\"\"\" d\"",
+      L"t \"unclosed \\\"quote",
+      L"\"unclosed program",
+      L"t \u00e9t\u00e9 \U0001F44D",
+  };
+  for (const wchar_t* line : lines) {
+    int count = 0;
+    LPWSTR* expected = CommandLineToArgvW(line, &count);
+    ASSERT_NE(expected, nullptr);
+    std::vector<std::wstring> words(expected, expected + count);
+    LocalFree(expected);
+    EXPECT_EQ(Platform::CommandLineWords(line), words) << Platform::ToUtf8(line, wcslen(line));
+  }
+}
+#endif
 
 // A folder's path the file system cannot take is refused before anything is made of it.
 TEST(PlatformPathTest, RefusesWhatTheFileSystemRefuses) {
