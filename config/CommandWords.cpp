@@ -48,23 +48,11 @@ constexpr bool SplitsLine(FChar c) noexcept {
   return c == kQuote || c == kBar || c == u'\r' || c == u'\n' || c == 0;
 }
 
-// The first unit from `from` on that SplitsLine; the text's size when there is none. Blocks of
-// 16 units are tested first with three comparisons and no branch, so that the compiler takes
-// several at once: a quote, a `|`, or any unit below U+000E (the line breaks and the NUL, and a
-// few other controls that the exact test then passes over).
-std::size_t NextSplitting(FStringView line, std::size_t from) noexcept {
-  constexpr std::size_t kBlock = 16;
-  for (; from + kBlock <= line.size(); from += kBlock) {
-    unsigned found = 0;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      const FChar c = line[from + k];
-      found |= static_cast<unsigned>(c == kQuote) | static_cast<unsigned>(c == kBar) |
-               static_cast<unsigned>(c < 0x0E);
-    }
-    if (found != 0) break;
-  }
-  while (from < line.size() && !SplitsLine(line[from])) ++from;
-  return from;
+// A quote, a `|`, or any unit below U+000E (the line breaks and the NUL, and a few other
+// controls that SplitsLine then passes over): three comparisons where SplitsLine has five.
+constexpr bool MaySplitLine(FChar c) noexcept {
+  return static_cast<bool>(static_cast<unsigned>(c == kQuote) | static_cast<unsigned>(c == kBar) |
+                           static_cast<unsigned>(c < 0x0E));
 }
 
 }  // namespace
@@ -78,9 +66,12 @@ std::vector<CommandPart> SplitCommandLine(FStringView line) {
   };
   std::size_t start = 0;
   bool quoted = false;
-  for (std::size_t at = NextSplitting(line, 0);; at = NextSplitting(line, at + 1)) {
-    if (at == line.size() || line[at] == 0) {
-      add(start, at);  // the text ends here
+  const auto next = [line](std::size_t from) {
+    return FindUnit(line, from, MaySplitLine, SplitsLine);
+  };
+  for (std::size_t at = next(0);; at = next(at + 1)) {
+    if (at == FStringView::npos || line[at] == 0) {
+      add(start, std::min(at, line.size()));  // the text ends here
       break;
     }
     if (line[at] == kQuote) {

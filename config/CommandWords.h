@@ -20,6 +20,27 @@ constexpr bool IsWhiteSpace(FChar c) noexcept {
          c == 0x3000;
 }
 
+// The first unit of `text` from `from` on for which `is_match` holds; npos when there is none.
+// Blocks of 16 units are first tested with `may_match`, which holds wherever `is_match` does and
+// is written without branches, so that the compiler tests several units at once: most blocks hold
+// none.
+template <typename MayMatch, typename IsMatch>
+std::size_t FindUnit(FStringView text, std::size_t from, MayMatch may_match,
+                     IsMatch is_match) noexcept {
+  constexpr std::size_t kBlock = 16;
+  for (; from + kBlock <= text.size(); from += kBlock) {
+    unsigned found = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      found |= static_cast<unsigned>(may_match(text[from + k]));
+    }
+    if (found != 0) break;
+  }
+  for (; from < text.size(); ++from) {
+    if (is_match(text[from])) return from;
+  }
+  return FStringView::npos;
+}
+
 // One command of a line: where it starts and ends in the line, white space around it left out.
 struct CommandPart {
   std::size_t start = 0;

@@ -56,25 +56,6 @@ bool SplitsWords(FChar c) noexcept {
          (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
 }
 
-// The first unit from `from` on that is `a` or `b`; npos when there is none. Blocks of 16 units
-// are tested without branches first, so that the compiler can take several at once: most blocks
-// hold neither.
-std::size_t FindEither(FStringView text, std::size_t from, FChar a, FChar b) noexcept {
-  constexpr std::size_t kBlock = 16;
-  for (; from + kBlock <= text.size(); from += kBlock) {
-    unsigned found = 0;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      found |=
-          static_cast<unsigned>(text[from + k] == a) | static_cast<unsigned>(text[from + k] == b);
-    }
-    if (found != 0) break;
-  }
-  for (; from < text.size(); ++from) {
-    if (text[from] == a || text[from] == b) return from;
-  }
-  return FStringView::npos;
-}
-
 constexpr FChar OtherCase(FChar c) noexcept {
   if (c >= u'A' && c <= u'Z') return static_cast<FChar>(c + (u'a' - u'A'));
   if (c >= u'a' && c <= u'z') return static_cast<FChar>(c - (u'a' - u'A'));
@@ -93,8 +74,16 @@ std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t b
     FStringView entry = list[index].View();
     entry = entry.substr(0, entry.find(FChar{0}));
     if (entry.empty() || std::any_of(entry.begin(), entry.end(), SplitsWords)) continue;
-    for (std::size_t at = FindEither(command, 0, entry[0], OtherCase(entry[0])); at < first_start;
-         at = FindEither(command, at + 1, entry[0], OtherCase(entry[0]))) {
+    const FChar lower = entry[0];
+    const FChar upper = OtherCase(entry[0]);
+    const auto starts_entry = [lower, upper](FChar c) {
+      return static_cast<bool>(static_cast<unsigned>(c == lower) |
+                               static_cast<unsigned>(c == upper));
+    };
+    const auto next = [&](std::size_t from) {
+      return FindUnit(command, from, starts_entry, starts_entry);
+    };
+    for (std::size_t at = next(0); at < first_start; at = next(at + 1)) {
       const std::size_t end = at + entry.size();
       if (end > command.size()) break;
       if (at > 0 && !SplitsWords(command[at - 1])) continue;

@@ -42,9 +42,9 @@ void RelayCommand(const FString& command, CommandKind kind, const ReportingSende
   if (!InstalledCommandLists || !InstalledChannelGroups) return;
   const LineDecision decision = Decide(InstalledConfiguration(), kind, command.View(), sender);
   if (!decision.Reported()) return;
-  const ReportValue hidden =
-      decision.HidesAnything() ? ShownLine(command.View(), decision) : ReportValue();
-  const FStringView shown_line = decision.HidesAnything() ? FStringView(hidden) : command.View();
+  const bool hides = decision.HidesAnything();
+  const ReportValue hidden = hides ? ShownLine(command.View(), decision) : ReportValue();
+  const FStringView shown_line = hides ? FStringView(hidden) : command.View();
   std::size_t relayed = 0;
   try {
     compose(decision, shown_line, [&decision, &relayed](const std::string& content) {
