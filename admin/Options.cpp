@@ -15,6 +15,7 @@ Options::Options(const std::vector<std::string>& words, std::size_t first,
     const auto option = std::find_if(known.begin(), known.end(),
                                      [&](const KnownOption& k) { return word == k.name; });
     if (option == known.end()) throw UsageError(from + "unknown option " + word);
+    if (Has(word)) throw UsageError(from + word + " is given twice");
     if (!option->takes_value) {
       values_[word];
     } else if (i + 1 < words.size()) {

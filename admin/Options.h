@@ -24,13 +24,13 @@ struct KnownOption {
 class Options {
  public:
   // Reads words[first...]. A word of two characters or more that starts with '-' is an option;
-  // one that is not in `known`, or has no value to take, throws UsageError starting with `from`
-  // ("audit: ", or "" for the program itself).
+  // one that is not in `known`, is given twice, or has no value to take, throws UsageError
+  // starting with `from` ("audit: ", or "" for the program itself).
   Options(const std::vector<std::string>& words, std::size_t first,
           const std::vector<KnownOption>& known, const std::string& from);
 
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
-  // The value given last, or none.
+  // The value given, or none.
   std::optional<std::string> Value(const std::string& name) const;
   // --format text|jsonl: whether it asks for JSON Lines.
   bool JsonLines() const;

@@ -1,5 +1,6 @@
 // tallyrook: the admin's program on the server. Checks a config.json, explains what the plugin
 // decides for a command, and searches the audit folder, with the plugin's own code and no game.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "Options.h"
 #include "Platform.h"
 #include "Schema.h"
+#include "UtcTime.h"
 
 namespace {
 
@@ -28,8 +30,9 @@ constexpr const char* kUsage =
     "usage: tallyrook check [--strict] [FILE]\n"
     "       tallyrook explain [FILE] chat|console|rcon COMMAND [--admin] [--groups A,B]\n"
     "       tallyrook audit [FOLDER...] [--since TIME] [--until TIME] [--player WHO]\n"
-    "                       [--command WORD] [--kind KIND] [--format text|jsonl]\n"
+    "                       [--command WORD] [--text TEXT] [--kind KIND] [--format text|jsonl]\n"
     "                       [--follow | --session OUT.jsonl --players OUT.json]\n"
+    "       tallyrook --help\n"
     "\n"
     "FILE is the plugin's config.json: by default the one beside this program. FOLDER is an\n"
     "audit folder: by default that config.json's AuditLog folder.\n"
@@ -39,8 +42,10 @@ constexpr const char* kUsage =
     "  where its report goes; --admin sends it as an administrator, --groups from a player in\n"
     "  the permission groups A and B.\n"
     "audit prints the records of the audit folder, oldest first: those from --since to --until\n"
-    "  (a UTC day, 2026-12-12, or time, 2026-12-12T18:03), of a player (Steam ID or whole name),\n"
-    "  of a command word, of a kind (chat, console, rcon); --format jsonl prints the lines as\n"
+    "  (a UTC day, 2026-12-12, or time, 2026-12-12T18:03; 30m, 2h or 3d before now; today or\n"
+    "  yesterday), of a player (Steam ID or whole name, in any letter case), of a command word,\n"
+    "  whose command's text holds TEXT (in any letter case), of a kind (chat, console, rcon);\n"
+    "  the filters given must all match; --format jsonl prints the lines as\n"
     "  written; --follow then prints each new record as the plugin writes it, until interrupted;\n"
     "  --session and --players write them as files that tallyrook-devserver replays. Several\n"
     "  FOLDERs are merged by time, each text line starting with its folder.\n"
@@ -110,6 +115,7 @@ int Audit(const std::vector<std::string>& words) {
                          {"--until", true},
                          {"--player", true},
                          {"--command", true},
+                         {"--text", true},
                          {"--kind", true},
                          {"--format", true},
                          {"--session", true},
@@ -117,11 +123,12 @@ int Audit(const std::vector<std::string>& words) {
                          {"--follow", false}},
                         "audit: ");
   Tallyrook::AuditQuery query;
+  const std::int64_t now = Tallyrook::SystemMilliseconds();
   for (const char* filter : Tallyrook::kAuditFilterOptions) {
     const auto value = options.Value(filter);
     if (!value) continue;
     try {
-      Tallyrook::SetAuditFilter(query, filter, *value);
+      Tallyrook::SetAuditFilter(query, filter, *value, now);
     } catch (const std::invalid_argument& problem) {
       throw UsageError(std::string("audit: ") + problem.what());
     }
@@ -157,6 +164,10 @@ int Audit(const std::vector<std::string>& words) {
 }
 
 int Run(const std::vector<std::string>& words) {
+  if (std::find(words.begin(), words.end(), "--help") != words.end()) {
+    std::cout << kUsage;
+    return 0;
+  }
   const std::string verb = words.empty() ? "" : words[0];
   if (verb == "check") return Check(words);
   if (verb == "explain") return Explain(words);

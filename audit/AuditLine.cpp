@@ -278,7 +278,25 @@ bool AuditLineFields::operator==(const AuditLineFields& other) const noexcept {
   return time == other.time && dropped == other.dropped &&
          (dropped ||
           (kind == other.kind && steam_id == other.steam_id && steam_name == other.steam_name &&
-           word == other.word && words == other.words));
+           word == other.word && words == other.words && CommandText() == other.CommandText()));
+}
+
+std::string AuditLineFields::CommandText() const {
+  if (!command_escaped) return std::string(command);
+  std::string text;
+  text.reserve(command.size());
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command[i] != '\\') {
+      text += command[i];
+    } else if (command[i + 1] == 'u') {  // \u00XX, a control: the scan took no other
+      const auto hex = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+      text += static_cast<char>(hex(command[i + 4]) * 16 + hex(command[i + 5]));
+      i += 5;
+    } else {
+      text += command[++i];
+    }
+  }
+  return text;
 }
 
 AuditLineFields FieldsOf(const AuditEntry& entry) noexcept {
@@ -289,6 +307,7 @@ AuditLineFields FieldsOf(const AuditEntry& entry) noexcept {
   if (entry.record.steam_id) fields.steam_id = *entry.record.steam_id;
   if (entry.record.steam_name) fields.steam_name = *entry.record.steam_name;
   fields.word = entry.record.word;
+  fields.command = entry.record.command;
   if (entry.record.words)
     fields.words.assign(entry.record.words->begin(), entry.record.words->end());
   return fields;
@@ -325,8 +344,8 @@ std::optional<AuditLineFields> ScanAuditLine(std::string_view line) noexcept {
   }
   if (HasAdmin(fields.kind) && (!scan.Literal(kAdminKey) || !scan.Boolean(true)))
     return std::nullopt;
-  if (!scan.Literal(kCommandKey) || !scan.String(text, escaped) || !scan.Literal(kWordKey) ||
-      !scan.String(fields.word, escaped) || escaped) {
+  if (!scan.Literal(kCommandKey) || !scan.String(fields.command, fields.command_escaped) ||
+      !scan.Literal(kWordKey) || !scan.String(fields.word, escaped) || escaped) {
     return std::nullopt;
   }
   // A name the filter reads must hold no escape; the full parse decides a line where one does.

@@ -32,6 +32,11 @@ struct AuditLineFields {
   std::optional<std::string_view> steam_name;
   std::string_view word;
   std::vector<std::string_view> words;  // for a line of several commands
+  std::string_view command;             // between its quotes, as the line writes it
+  bool command_escaped = false;         // and holding the writer's escapes there
+
+  // The command's text, its escapes read.
+  std::string CommandText() const;
 
   bool operator==(const AuditLineFields& other) const noexcept;
 };

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "DayFileLines.h"
 #include "Platform.h"
 
 namespace Tallyrook {
@@ -104,10 +103,24 @@ void AuditLog::Write(AuditRecord record) noexcept {
         AppendAuditLine(record, line_);
       }
     }
-    dropped_ = Append(line_, now) && full;
+    const LinePlace place{day_, size_ + (ends_mid_line_ ? 1 : 0)};
+    const bool written = Append(line_, now);
+    dropped_ = written && full;
+    if (written && !full) handled_record_ = place;
   } catch (...) {
     // Out of memory for the line: the record is lost, the command goes on.
   }
+}
+
+void AuditLog::Handling(const void* command) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  handling_ = command;
+  handled_record_.reset();
+}
+
+std::optional<LinePlace> AuditLog::RecordOf(const void* command) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return command == handling_ ? handled_record_ : std::nullopt;
 }
 
 void AuditLog::StartDay(std::int64_t day, std::int64_t now) {

@@ -14,6 +14,7 @@
 
 #include "AuditRecord.h"
 #include "AuditSettings.h"
+#include "DayFileLines.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -35,6 +36,12 @@ class AuditLog {
   // line to the operating system before returning. A failure loses the record and is warned at
   // most once an hour; the next record tries again.
   void Write(AuditRecord record) noexcept;
+
+  // The command in hand, named by the host's object that holds its text: the records written
+  // until the next call are its record, which the lookup answering it leaves out.
+  void Handling(const void* command);
+  // Where the record of `command` went, when it is the command in hand and was recorded.
+  std::optional<LinePlace> RecordOf(const void* command);
 
   // The folder of the day files.
   const std::filesystem::path& Folder() const noexcept { return folder_; }
@@ -61,6 +68,8 @@ class AuditLog {
   bool ends_mid_line_ = false;  // a write or a crash left a part of a line
   std::optional<std::int64_t> last_warning_;
   std::string line_;
+  const void* handling_ = nullptr;
+  std::optional<LinePlace> handled_record_;
 };
 
 // The day files' extension, and the day a file is named after ("2026-12-13.jsonl"); none for any

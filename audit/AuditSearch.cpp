@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "AuditLog.h"
+#include "CaseFolding.h"
 #include "DayFileLines.h"
+#include "DayFileSeek.h"
 #include "Platform.h"
 #include "ShownText.h"
 #include "UtcTime.h"
@@ -32,6 +34,14 @@ constexpr char FoldAZ(char c) noexcept {
 bool SameFoldingAZ(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return FoldAZ(x) == FoldAZ(y); });
+}
+
+// Whether the name, case-folded, is `folded`: A-Z folded alone where the name is ASCII, as most
+// are.
+bool IsFoldedName(std::string_view name, std::string_view folded) {
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? SameFoldingAZ(name, folded) : FoldCase(name) == folded;
 }
 
 // Whether the record names the command `name`, as its line's first or any other.
@@ -55,11 +65,15 @@ struct Match {
   std::optional<std::string> parsed_time;  // when the scan did not take it
   const fs::path* file;                    // where it stands, named only where a message needs it
   std::uint64_t number;
+  std::optional<std::uint64_t> byte;  // in a file read from after its start, instead of the number
 
   std::string_view Time() const noexcept {
     return parsed_time ? std::string_view(*parsed_time) : scanned_time;
   }
-  std::string Where() const { return file->u8string() + ":" + std::to_string(number); }
+  std::string Where() const {
+    return file->u8string() +
+           (byte ? " at byte " + std::to_string(*byte) : ":" + std::to_string(number));
+  }
 };
 
 // The day files of one folder in the query's days, read in order, and the next ones as they
@@ -80,7 +94,8 @@ class FolderRecords {
       if (!lines_) {
         if (next_ == files_.size() && following) ListNewFiles();
         if (next_ == files_.size()) return std::nullopt;
-        Open(files_[next_++]);
+        Open(files_[next_], days_[next_]);
+        ++next_;
         continue;
       }
       const bool newest = next_ == files_.size();
@@ -91,7 +106,7 @@ class FolderRecords {
           if (auto match = Matching(got)) return match;
           break;
         case DayFileLines::Kind::TooLong:
-          errors_ << Where(got.number) << ": longer than " << kMaxAuditLineBytes
+          errors_ << Where(got) << ": longer than " << kMaxAuditLineBytes
                   << " bytes, so not a record the plugin wrote; skipped unread\n";
           break;
         case DayFileLines::Kind::Failed: {
@@ -114,23 +129,30 @@ class FolderRecords {
   }
 
  private:
-  std::string Where(std::uint64_t number) const {
-    return current_.u8string() + ":" + std::to_string(number);
+  std::string Where(const DayFileLines::Next& got) const {
+    return Match{{}, {}, std::nullopt, &current_, got.number, Byte(got)}.Where();
+  }
+  std::optional<std::uint64_t> Byte(const DayFileLines::Next& got) const {
+    return seeked_ ? std::optional<std::uint64_t>(got.offset) : std::nullopt;
   }
 
   std::optional<Match> Matching(const DayFileLines::Next& got) {
     std::optional<AuditEntry> entry;
     const std::optional<AuditLineFields> fields = ReadLineFields(got.text, entry);
     if (!fields) {
-      errors_ << Where(got.number) << ": not a record, skipped"
+      errors_ << Where(got) << ": not a record, skipped"
               << (got.kind == DayFileLines::Kind::LastLine
                       ? " (the last line, cut short: the server stopped while writing it)"
                       : "")
               << "\n";
       return std::nullopt;
     }
+    if (until_day_ && IsPast(fields->time, query_.until, TimeEdge::Until)) {
+      lines_.reset();  // the records after it are later still
+      return std::nullopt;
+    }
     if (!MatchesQuery(*fields, query_)) return std::nullopt;
-    Match match{got.text, {}, std::nullopt, &files_[next_ - 1], got.number};
+    Match match{got.text, {}, std::nullopt, &files_[next_ - 1], got.number, Byte(got)};
     if (entry) {
       match.parsed_time = std::move(entry->record.time);
     } else {
@@ -143,40 +165,43 @@ class FolderRecords {
   void ListNewFiles() {
     for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, listed_until_)) {
       files_.push_back(std::move(path));
+      days_.push_back(day);
       listed_until_ = day;
     }
   }
 
-  // Opens a day file, or names why it is passed over: only a regular file is ever opened, so
-  // that a FIFO or a device cannot hang or feed the reading.
-  void Open(const fs::path& file) {
+  // Opens a day file, or names why it is passed over. In the day of --since, reading starts at
+  // the first record of its time.
+  void Open(const fs::path& file, std::int64_t day) {
     current_ = file;
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
+    seeked_ = false;
     std::string problem;
-    if (error) {
-      problem = "can't open (" + error.message() + ")";
-    } else if (!fs::is_regular_file(status)) {
-      problem = "not a regular file";
-    } else if (std::FILE* opened = Platform::OpenRegularToRead(file)) {
-      lines_ = std::make_unique<DayFileLines>(opened);
+    std::FILE* opened = OpenDayFile(file, problem);
+    if (opened == nullptr) {
+      errors_ << file.u8string() << ": " << problem << ", skipped\n";
       return;
-    } else {
-      problem =
-          errno == EINVAL
-              ? "not a regular file"
-              : "can't open (" + std::error_code(errno, std::generic_category()).message() + ")";
     }
-    errors_ << file.u8string() << ": " << problem << ", skipped\n";
+    std::uint64_t start = 0;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error && !query_.since.empty() && DayOfBound(query_.since) == day) {
+      start = FirstRecordPast(opened, size, query_.since, TimeEdge::Since).value_or(0);
+      seeked_ = start != 0;
+    }
+    lines_ = std::make_unique<DayFileLines>(opened, start);
+    until_day_ = !query_.until.empty() && DayOfBound(query_.until) == day;
   }
 
   const std::string folder_;
   const AuditQuery& query_;
   std::ostream& errors_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
+  std::deque<std::int64_t> days_;
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
   fs::path current_;
+  bool seeked_ = false;     // read from a record after its start: lines are named by their byte
+  bool until_day_ = false;  // the day of --until: reading ends at the first record after it
   std::unique_ptr<DayFileLines> lines_;
 };
 
@@ -269,27 +294,38 @@ std::optional<AuditLineFields> ReadLineFields(std::string_view line,
   return FieldsOf(*parsed);
 }
 
-void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value) {
+void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value,
+                    std::int64_t now) {
+  const std::string name(option);
+  if (value.empty()) throw std::invalid_argument(name + " takes a value, not an empty text");
+  const auto set_once = [&name](std::string& filter, std::string to) {
+    if (!filter.empty()) throw std::invalid_argument(name + " is given twice");
+    filter = std::move(to);
+  };
   if (option == "--since" || option == "--until") {
-    const auto time = AuditTimeBound(value);
+    const auto time = AuditTimeBound(value, now);
     if (!time) {
-      throw std::invalid_argument(std::string(option) +
-                                  " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, "
-                                  "2026-12-12T18:03:09 or 2026-12-12T18:03:09.250), not " +
-                                  value);
+      throw std::invalid_argument(
+          name +
+          " takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, 2026-12-12T18:03:09 or "
+          "2026-12-12T18:03:09.250), a time before now (30m, 2h, 3d), today or yesterday, not " +
+          value);
     }
-    (option == "--since" ? query.since : query.until) = *time;
+    set_once(option == "--since" ? query.since : query.until, *time);
   } else if (option == "--player") {
-    query.player = value;
+    set_once(query.player, FoldCase(value));
   } else if (option == "--command") {
-    query.command = value;
+    set_once(query.command, value);
+  } else if (option == "--text") {
+    set_once(query.text, FoldCase(value));
   } else if (option == "--kind") {
-    const KindSchema* schema = SchemaNamed(value);
+    if (query.kind) throw std::invalid_argument(name + " is given twice");
+    const KindSchema* schema = SchemaNamed(FoldCase(value));
     if (schema == nullptr)
       throw std::invalid_argument("KIND is chat, console or rcon, not " + value);
     query.kind = schema->kind;
   } else {
-    throw std::invalid_argument("unknown option " + std::string(option));
+    throw std::invalid_argument("unknown option " + name);
   }
 }
 
@@ -315,26 +351,43 @@ std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder
   return found;
 }
 
-std::optional<std::string> AuditTimeBound(const std::string& text) {
+std::optional<std::string> AuditTimeBound(const std::string& text, std::int64_t now) {
+  const std::string word = FoldCase(text);
+  if (word == "today" || word == "yesterday")
+    return DayText(DayOf(now) - (word == "today" ? 0 : 1));
+  // A count of minutes, hours or days before now, as far back as a server keeps records.
+  constexpr std::pair<char, std::int64_t> kUnits[] = {
+      {'m', 60'000}, {'h', 3'600'000}, {'d', kMillisecondsPerDay}};
+  const bool count =
+      word.size() >= 2 && word.size() <= 6 &&
+      std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+  for (const auto& [unit, milliseconds] : kUnits) {
+    if (count && word.back() == unit) {
+      const std::string time =
+          IsoTime(now - std::stoll(word.substr(0, word.size() - 1)) * milliseconds);
+      return time.substr(0, time.size() - 1);  // without its Z
+    }
+  }
   std::string bound = text;
   if (!bound.empty() && bound.back() == 'Z') bound.pop_back();
   if (!IsRealTimePart(bound)) return std::nullopt;
   return bound;
 }
 
-bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) noexcept {
+bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) {
   const std::string_view time = fields.time;
-  if (!query.since.empty() && time.substr(0, query.since.size()) < query.since) return false;
-  if (!query.until.empty() && time.substr(0, query.until.size()) > query.until) return false;
-  const bool filters_commands = !query.player.empty() || !query.command.empty() || query.kind;
+  if (!query.since.empty() && !IsPast(time, query.since, TimeEdge::Since)) return false;
+  if (!query.until.empty() && IsPast(time, query.until, TimeEdge::Until)) return false;
+  const bool filters_commands =
+      !query.player.empty() || !query.command.empty() || !query.text.empty() || query.kind;
   if (fields.dropped) return !filters_commands;
   if (query.kind && fields.kind != *query.kind) return false;
   if (!query.command.empty() && !NamesCommand(fields, query.command)) return false;
   if (!query.player.empty() && fields.steam_id != std::string_view(query.player) &&
-      !(fields.steam_name && SameFoldingAZ(*fields.steam_name, query.player))) {
+      !(fields.steam_name && IsFoldedName(*fields.steam_name, query.player))) {
     return false;
   }
-  return true;
+  return query.text.empty() || FoldCase(fields.CommandText()).find(query.text) != std::string::npos;
 }
 
 void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query, std::ostream& out,

@@ -22,8 +22,9 @@ struct AuditQuery {
   // or millisecond ("2026-12-12", "2026-12-12T18:03"), both ends included.
   std::string since;
   std::string until;
-  std::string player;   // a Steam ID, or a whole Steam name with A-Z folded
+  std::string player;   // a Steam ID, or a whole Steam name, case-folded
   std::string command;  // a command word, A-Z folded, as the plugin compares names
+  std::string text;     // a part of a command's text as shown, case-folded
   std::optional<CommandKind> kind;
   bool jsonl = false;       // the lines as written, instead of one line of text each
   std::string session_out;  // with players_out: write a session and a players file instead
@@ -31,14 +32,20 @@ struct AuditQuery {
 };
 
 // The filter options that the admin's program and the server's command both take.
-inline constexpr const char* kAuditFilterOptions[] = {"--since", "--until", "--player", "--command",
-                                                      "--kind"};
-// Sets the filter of that option to `value`. Throws std::invalid_argument saying what the option
-// takes.
-void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value);
+inline constexpr const char* kAuditFilterOptions[] = {"--since",   "--until", "--player",
+                                                      "--command", "--text",  "--kind"};
+inline constexpr const char* kAuditFilterUsage =
+    "[--player WHO] [--command WORD] [--text TEXT] [--kind chat|console|rcon] [--since TIME] "
+    "[--until TIME]";
+// Sets the filter of that option to `value`; `now` (milliseconds since 1970) is what a time
+// before now (30m, 2h, 3d) and today or yesterday count from. Throws std::invalid_argument with
+// one line when the value is not one the option takes, is empty, or the filter is set already.
+void SetAuditFilter(AuditQuery& query, std::string_view option, const std::string& value,
+                    std::int64_t now);
 
-// The form of a --since or --until value; none when it is not a real day or time.
-std::optional<std::string> AuditTimeBound(const std::string& text);
+// The form of a --since or --until value, as AuditQuery compares it; none when it is not a real
+// day or time, a time before `now`, today or yesterday.
+std::optional<std::string> AuditTimeBound(const std::string& text, std::int64_t now);
 
 // The day files of the folder in the query's days, and after the day `after` when there is one,
 // by day, oldest first. Throws std::runtime_error when the folder cannot be read.
@@ -56,7 +63,7 @@ std::optional<AuditLineFields> ReadLineFields(std::string_view line,
 std::string AuditTextLine(const AuditEntry& entry);
 
 // Whether a line's fields pass the query's filters.
-bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query) noexcept;
+bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query);
 
 // Asked when every record written so far has been printed: true once there may be more to read,
 // false to stop.

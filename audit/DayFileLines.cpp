@@ -1,7 +1,11 @@
 #include "DayFileLines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
+
+#include "Platform.h"
 
 namespace Tallyrook {
 
@@ -13,7 +17,11 @@ constexpr std::size_t kBlock = 128 * 1024;
 
 }  // namespace
 
-DayFileLines::DayFileLines(std::FILE* file) : file_(file), buffer_(kMaxAuditLineBytes + kBlock) {
+DayFileLines::DayFileLines(std::FILE* file, std::uint64_t start)
+    : file_(file),
+      offset_(start),
+      seek_failed_(start != 0 && !Platform::SeekTo(file, start)),
+      buffer_(kMaxAuditLineBytes + kBlock) {
   std::setvbuf(file_, nullptr, _IONBF, 0);  // the blocks are read straight into the buffer
 }
 
@@ -21,7 +29,15 @@ DayFileLines::~DayFileLines() {
   std::fclose(file_);
 }
 
+DayFileLines::Next DayFileLines::Line(Kind kind, std::string_view text) {
+  const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(text.data() - buffer_.data());
+  // A line written on Windows ends in CR LF: the CR is part of its end.
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return {kind, text, ++number_, offset};
+}
+
 DayFileLines::Next DayFileLines::Read(bool more_to_come) {
+  if (seek_failed_) return {Kind::Failed, {}, number_, offset_};
   for (;;) {
     char* const data = buffer_.data();
     if (const auto* feed =
@@ -32,32 +48,52 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come) {
         passing_over_ = false;  // the end of the line named already
         continue;
       }
-      if (line.size() > kMaxAuditLineBytes) return {Kind::TooLong, {}, ++number_};
-      return {Kind::Line, line, ++number_};
+      if (line.size() > kMaxAuditLineBytes) return Line(Kind::TooLong, {line.data(), 0});
+      return Line(Kind::Line, line);
     }
     if (passing_over_) {
+      offset_ += end_;
       begin_ = end_ = 0;
     } else if (end_ - begin_ > kMaxAuditLineBytes) {
+      const Next too_long = Line(Kind::TooLong, {data + begin_, 0});
       passing_over_ = true;
+      offset_ += end_;
       begin_ = end_ = 0;
-      return {Kind::TooLong, {}, ++number_};
+      return too_long;
     }
     std::memmove(data, data + begin_, end_ - begin_);
+    offset_ += begin_;
     end_ -= begin_;
     begin_ = 0;
     const std::size_t read =
         std::fread(data + end_, 1, std::min(kBlock, buffer_.size() - end_), file_);
     end_ += read;
     if (read != 0) continue;
-    if (std::ferror(file_)) return {Kind::Failed, {}, number_};
+    if (std::ferror(file_)) return {Kind::Failed, {}, number_, offset_};
     // So that a later call reads what the writer appends meanwhile: a seek clears the end of
     // file, which Windows' C runtime otherwise keeps for the file's descriptor too.
     std::fseek(file_, 0, SEEK_CUR);
-    if (more_to_come || passing_over_ || end_ == 0) return {Kind::End, {}, number_};
-    const std::string_view last(data, end_);
+    if (more_to_come || passing_over_ || end_ == 0) return {Kind::End, {}, number_, offset_};
     begin_ = end_;
-    return {Kind::LastLine, last, ++number_};
+    return Line(Kind::LastLine, {data, end_});
   }
+}
+
+std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (error) {
+    problem = "can't open (" + error.message() + ")";
+  } else if (!std::filesystem::is_regular_file(status)) {
+    problem = "not a regular file";
+  } else if (std::FILE* opened = Platform::OpenRegularToRead(file)) {
+    return opened;
+  } else {
+    problem = errno == EINVAL ? "not a regular file"
+                              : "can't open (" +
+                                    std::error_code(errno, std::generic_category()).message() + ")";
+  }
+  return nullptr;
 }
 
 }  // namespace Tallyrook

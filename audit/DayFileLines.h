@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,12 +26,14 @@ class DayFileLines {
   };
   struct Next {
     Kind kind;
-    std::string_view text;  // for a line: valid until the next call
-    std::uint64_t number;   // the line's number in the file, from 1
+    std::string_view text;  // for a line, without a CR before its line feed: valid until the
+                            // next call
+    std::uint64_t number;   // the line's number among those read, from 1
+    std::uint64_t offset;   // the byte of the file where the line starts
   };
 
-  // Takes the file, and closes it.
-  explicit DayFileLines(std::FILE* file);
+  // Takes the file, and closes it; reads from the byte `start`, a line's start.
+  explicit DayFileLines(std::FILE* file, std::uint64_t start = 0);
   ~DayFileLines();
   DayFileLines(const DayFileLines&) = delete;
   DayFileLines& operator=(const DayFileLines&) = delete;
@@ -39,12 +43,30 @@ class DayFileLines {
   Next Read(bool more_to_come);
 
  private:
+  Next Line(Kind kind, std::string_view text);
+
   std::FILE* file_;
+  std::uint64_t offset_;  // of the buffer's first byte in the file
+  bool seek_failed_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // the unread bytes: [begin_, end_)
   std::size_t end_ = 0;
   std::uint64_t number_ = 0;
   bool passing_over_ = false;  // in a line too long, already named
 };
+
+// Where a line of the audit folder starts: its day file's day, and the byte in it.
+struct LinePlace {
+  std::int64_t day;
+  std::uint64_t offset;
+  bool operator==(const LinePlace& other) const noexcept {
+    return day == other.day && offset == other.offset;
+  }
+};
+
+// Opens a day file to read, or says in `problem` why it is passed over ("not a regular file",
+// "can't open (reason)"): only a regular file is ever opened, so that a FIFO or a device cannot
+// hang or feed the reading.
+std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem);
 
 }  // namespace Tallyrook

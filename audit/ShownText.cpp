@@ -6,17 +6,6 @@
 
 namespace Tallyrook {
 
-namespace {
-
-// The character of a well-formed sequence of `length` bytes.
-char32_t Decode(const unsigned char* at, std::size_t length) noexcept {
-  char32_t code = length == 1 ? at[0] : at[0] & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (at[k] & 0x3F);
-  return code;
-}
-
-}  // namespace
-
 bool ShowsAsItIs(char32_t code) noexcept {
   if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
   return code != 0x061C && code != 0x200E && code != 0x200F &&
@@ -28,7 +17,7 @@ bool IsShowable(std::string_view text) noexcept {
   const auto* end = at + text.size();
   while (at < end) {
     const std::size_t length = *at < 0x80 ? 1 : Utf8Sequence(at, end);
-    if (length == 0 || !ShowsAsItIs(Decode(at, length))) return false;
+    if (length == 0 || !ShowsAsItIs(Utf8Decode(at, length))) return false;
     at += length;
   }
   return true;
@@ -45,7 +34,7 @@ std::string ShownJson(const std::string& text) {
   const auto* end = at + json.size();
   while (at < end) {
     const std::size_t length = *at < 0x80 ? 1 : Utf8Sequence(at, end);
-    const char32_t code = Decode(at, length);
+    const char32_t code = Utf8Decode(at, length);
     if (ShowsAsItIs(code)) {
       shown.append(reinterpret_cast<const char*>(at), length);
     } else {

@@ -30,6 +30,13 @@ inline std::size_t Utf8Sequence(const unsigned char* at, const unsigned char* en
   return 0;
 }
 
+// The character of a well-formed sequence of `length` bytes.
+inline char32_t Utf8Decode(const unsigned char* at, std::size_t length) noexcept {
+  char32_t code = length == 1 ? at[0] : at[0] & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (at[k] & 0x3F);
+  return code;
+}
+
 // Whether a character shows as it is: no C0 or C1 control and no DEL, nothing that ends a line
 // (U+2028, U+2029) or changes the direction of what follows (U+061C, U+200E, U+200F, U+202A to
 // U+202E, U+2066 to U+2069).

@@ -187,7 +187,7 @@ void MeasureLookup(const fs::path& work, std::uint64_t megabytes) {
       {"--player Nobody", "grep -F '\"steamName\":\"Nobody\"' F | tail -10"},
   };
   for (const auto& lookup : lookups) {
-    const Tallyrook::AuditLookup asked = Tallyrook::ReadLookupArguments(lookup.arguments);
+    const Tallyrook::AuditLookup asked = Tallyrook::ReadLookupArguments(lookup.arguments, 0);
     double best = 1e9;
     Tallyrook::LookupFound found;
     for (int i = 0; i < 3; ++i) {

@@ -14,6 +14,7 @@
 
 #include "AuditLookup.h"
 #include "AuditSearch.h"
+#include "CaseFolding.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void CheckShown(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   try {
-    const Tallyrook::AuditLookup lookup = Tallyrook::ReadLookupArguments(line);
+    const Tallyrook::AuditLookup lookup = Tallyrook::ReadLookupArguments(line, 0);
     if (lookup.last < 1 || lookup.last > Tallyrook::kMostRecords) std::abort();
   } catch (const std::invalid_argument& usage) {
     CheckShown(usage.what());
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Tallyrook::AuditLineFields fields = Tallyrook::FieldsOf(*parsed);
   if (!(fields == *scanned)) std::abort();
   // Filters made of the line's own values, and of others.
-  std::vector<Tallyrook::AuditQuery> queries(8);
+  std::vector<Tallyrook::AuditQuery> queries(10);
   queries[1].player = std::string(scanned->steam_name.value_or("Ada"));
   queries[2].player = std::string(scanned->steam_id.value_or("1"));
   queries[3].command = std::string(scanned->word);
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queries[5].since = std::string(scanned->time.substr(0, 16));
   queries[6].until = std::string(scanned->time.substr(0, 10));
   queries[7].command = "GiveItemNum";
+  queries[8].text = Tallyrook::FoldCase(scanned->CommandText().substr(0, 3));
+  queries[9].text = "\\\"";
   for (const Tallyrook::AuditQuery& query : queries) {
     if (Tallyrook::MatchesQuery(*scanned, query) != Tallyrook::MatchesQuery(fields, query)) {
       std::abort();

@@ -60,6 +60,9 @@ std::FILE* OpenRegularToRead(const std::filesystem::path& file);
 // Reads `count` bytes at `offset` of a file opened to read, at any offset, a file of many
 // gigabytes too; false, with errno, when they cannot all be read.
 bool ReadAt(std::FILE* file, std::uint64_t offset, char* into, std::size_t count);
+// Moves a file opened to read to `offset`, at any offset, so that the next read starts there;
+// false, with errno, when it cannot.
+bool SeekTo(std::FILE* file, std::uint64_t offset);
 // Why the file system cannot take a path made of `utf8` (a NUL, or a character the system
 // refuses in a name); none when it can.
 const char* PathTextProblem(std::string_view utf8) noexcept;

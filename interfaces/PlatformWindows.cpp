@@ -117,8 +117,12 @@ std::FILE* OpenRegularToRead(const std::filesystem::path& file) {
   return opened;
 }
 
+bool SeekTo(std::FILE* file, std::uint64_t offset) {
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+}
+
 bool ReadAt(std::FILE* file, std::uint64_t offset, char* into, std::size_t count) {
-  if (_fseeki64(file, static_cast<long long>(offset), SEEK_SET) != 0) return false;
+  if (!SeekTo(file, offset)) return false;
   if (std::fread(into, 1, count, file) == count) return true;
   if (!std::ferror(file)) errno = EIO;  // the file is shorter than it was
   return false;

@@ -22,17 +22,20 @@ bool registered = false;
 constexpr FLinearColor kReplyColor{1, 1, 1, 1};
 
 // The reply to a command's text, which starts with the command's name. The host hands over the
-// whole line; the lookup's own text is its first command, as the console reads the line.
+// whole line, in the object the detour saw it in; the lookup's own text is its first command, as
+// the console reads the line.
 std::string Answer(const FString& command) {
   const CommandPart own = SplitCommandLine(command.View()).front();
   const std::string text = ToUtf8(command.View().substr(own.start, own.end - own.start));
   const std::size_t name_end = std::min(text.find(' ', text.find_first_not_of(' ')), text.size());
   AuditLookup lookup;
   try {
-    lookup = ReadLookupArguments(std::string_view(text).substr(name_end));
+    lookup = ReadLookupArguments(std::string_view(text).substr(name_end), SystemMilliseconds());
   } catch (const std::invalid_argument& usage) {
     return usage.what();
   }
+  // The lookup's own record, written as its line went past, is no answer to it.
+  lookup.leave_out = InstalledAuditLog->RecordOf(&command);
   try {
     return LookupReply(FindNewestRecords(InstalledAuditLog->Folder(), lookup));
   } catch (const std::exception& error) {

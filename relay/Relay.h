@@ -39,6 +39,7 @@ AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision
 template <typename Compose>
 void RelayCommand(const FString& command, CommandKind kind, const ReportingSender& sender,
                   Compose compose) {
+  if (InstalledAuditLog) InstalledAuditLog->Handling(&command);
   if (!InstalledCommandLists || !InstalledChannelGroups) return;
   const LineDecision decision = Decide(InstalledConfiguration(), kind, command.View(), sender);
   if (!decision.Reported()) return;

@@ -87,8 +87,8 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
       "2026-12-11T10:00:00.000Z  console  \"Ada\" (76561198000000011) admin  \"GiveItemNum 2\"  "
       "#log";
   const std::string usage =
-      "; usage: Tallyrook.Audit [--player WHO] [--command WORD] [--kind chat|console|rcon] "
-      "[--since TIME] [--until TIME] [--last N]";
+      "; usage: Tallyrook.Audit [--player WHO] [--command WORD] [--text TEXT] "
+      "[--kind chat|console|rcon] [--since TIME] [--until TIME] [--last N]";
   struct Case {
     const char* from;
     std::string command;
@@ -118,7 +118,8 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
       {"rcon",
        "Tallyrook.Audit --since 2026-02-30",
        {"--since takes a real UTC day or time (2026-12-12, 2026-12-12T18:03, 2026-12-12T18:03:09 "
-        "or 2026-12-12T18:03:09.250), not 2026-02-30" +
+        "or 2026-12-12T18:03:09.250), a time before now (30m, 2h, 3d), today or yesterday, not "
+        "2026-02-30" +
         usage}},
       // The host runs nothing for a client that has not authenticated, and only a whole word.
       {"rcon-unauthenticated", "Tallyrook.Audit", {}},
@@ -166,14 +167,20 @@ TEST_F(AuditCommandTest, TheCommandIsReportedLikeAnyOtherAndNotRegisteredWithout
   registered.insert(registered.begin() + 2, "console Tallyrook.Audit");
   registered.push_back("rcon Tallyrook.Audit");
   EXPECT_EQ(server_->RegisteredCommands(), registered);
-  EXPECT_EQ(Rcon("Tallyrook.Audit --kind rcon --last 1"),
-            "rcon|Tally|" + RconReport("Tallyrook.Audit --kind rcon --last 1"));
-  // Recorded before the host runs it: its own record is the newest.
-  const auto replies = server_->game().TakeReplies();
-  ASSERT_EQ(replies.size(), 1u);
-  const std::string own = "  rcon  RCON  \"Tallyrook.Audit --kind rcon --last 1\"  #rcon";
-  ASSERT_GE(replies[0].size(), own.size());
-  EXPECT_EQ(replies[0].substr(replies[0].size() - own.size()), own);
+  EXPECT_EQ(Rcon("SaveWorld"), "admin-rcon|Rook|" + RconReport("SaveWorld"));
+  for (int lookup = 0; lookup < 2; ++lookup) {
+    EXPECT_EQ(Rcon("Tallyrook.Audit --kind rcon --last 1"),
+              "rcon|Tally|" + RconReport("Tallyrook.Audit --kind rcon --last 1"));
+    // Recorded before the host runs it, its own record is left out: the newest is the command
+    // before it, and for the second lookup the first.
+    const auto replies = server_->game().TakeReplies();
+    ASSERT_EQ(replies.size(), 1u);
+    const std::string shown = lookup == 0
+                                  ? "  rcon  RCON  \"SaveWorld\"  #admin-rcon"
+                                  : "  rcon  RCON  \"Tallyrook.Audit --kind rcon --last 1\"  #rcon";
+    ASSERT_GE(replies[0].size(), shown.size());
+    EXPECT_EQ(replies[0].substr(replies[0].size() - shown.size()), shown);
+  }
 }
 
 // The time `n` seconds after 2026-12-11T08:00, for n below 16 hours.

@@ -278,9 +278,10 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
       {"--command giveitem", console_text, both_days_errors},
       {"--command cheat", "", both_days_errors},  // the prefix is not the command's name
       {"--since 2026-12-12", console_text + rcon_text + dropped_text, second_day_errors},
-      {"--until 2026-12-12T08:00", chat_text + console_text, both_days_errors},
-      {"--since 2026-12-12T18:03:07.250Z --until 2026-12-12T18:03:07.250", rcon_text,
-       second_day_errors},
+      // Records are in time order: the day of --until is read up to the first record after it,
+      // and the day of --since from its first record.
+      {"--until 2026-12-12T08:00", chat_text + console_text, first_day_errors},
+      {"--since 2026-12-12T18:03:07.250Z --until 2026-12-12T18:03:07.250", rcon_text, ""},
       {"--until 2026-12-11", chat_text, first_day_errors},
       {"--since 2026-12-13", "", ""},
       // The line that ends a full day is no command without a Steam ID.
