@@ -16,6 +16,7 @@
 #include "DayFileLines.h"
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
+#include "UtcTime.h"
 
 namespace {
 
@@ -101,7 +102,20 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
       {"rcon", "Tallyrook.Audit --player Ada --last 2|Broadcast x", {r5 + "\n" + r4}},
       {"rcon", "Tallyrook.Audit --player \"Ada|x\"", {"no records match"}},
       {"alice", "tallyrook.AUDIT --command giveitemnum", {r5 + "\n" + r1}},
-      {"alice", "  Tallyrook.Audit   --kind chat", {r2}},
+      {"alice", "  Tallyrook.Audit   --kind CHAT", {r2}},
+      {"rcon", "Tallyrook.Audit --text \"GIVEITEMNUM 2\"", {r5}},
+      {"rcon", "Tallyrook.Audit --player ada --text fly", {r4}},
+      {"rcon", "Tallyrook.Audit --help", {usage.substr(2)}},
+      {"rcon", "Tallyrook.Audit --last 1 --last 2", {"--last is given twice" + usage}},
+      {"rcon", "Tallyrook.Audit --kind chat --kind rcon", {"--kind is given twice" + usage}},
+      {"rcon",
+       "Tallyrook.Audit --player \"\"",
+       {"--player takes a value, not an empty text" + usage}},
+      // A reply says an argument back cut, so that it stays within one RCON response.
+      {"rcon",
+       "Tallyrook.Audit --kind " + std::string(9000, 'x'),
+       {"KIND is chat, console or rcon, not " + std::string(933, 'x') +
+        " \xE2\x80\xA6 [8067 more bytes]" + usage}},
       {"rcon", "Tallyrook.Audit --since 2026-12-11T09:00", {r5 + "\n" + r4}},
       {"rcon", "Tallyrook.Audit --until 2026-12-10 --last 1", {r2}},
       {"rcon", "Tallyrook.Audit --player 76561198000000002", {r2}},
@@ -136,6 +150,57 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
   // Only the command that is not the lookup was reported: the lookups are blacklisted.
   EXPECT_EQ(Shown(server_->relay()->TakeDeliveries()),
             "rcon|Tally|" + RconReport("Tallyrook.AuditX"));
+}
+
+// On a day of 20 MiB, where the bound reaches back a few hours only, --until makes the lookup
+// start at that time, and each reply's "searched back to" is where the next one goes on.
+TEST_F(AuditCommandTest, UntilReachesAnyTimeOfALongDayAndEachReplySaysWhereToGoOn) {
+  LoadWithAudit();
+  const std::int64_t midnight = *Tallyrook::ParseDay("2026-12-11") * Tallyrook::kMillisecondsPerDay;
+  const std::string filler(300, 'x');
+  std::string day;
+  bool ada_written = false;
+  for (std::int64_t at = midnight; day.size() < (20u << 20); at += 1370) {
+    if (!ada_written && at >= midnight + 3'600'000) {
+      ada_written = true;
+      day += AuditLine("2026-12-11T01:00:00.000Z", CommandKind::Console, kAdaId, "Ada",
+                       "giveitemnum 121", "giveitemnum", true);
+    }
+    day += AuditLine(Tallyrook::IsoTime(at).c_str(), CommandKind::Rcon, nullptr, nullptr,
+                     filler.c_str(), "x", true);
+  }
+  WriteDay("2026-12-11", {day});
+  const std::string ada =
+      "2026-12-11T01:00:00.000Z  console  \"Ada\" (76561198000000011) admin  \"giveitemnum 121\"  "
+      "#log";
+  const auto reply = Ask("rcon", "Tallyrook.Audit --player Ada");
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0].rfind("no records match\nsearched back to 2026-12-11T", 0), 0u) << reply[0];
+  EXPECT_GT(reply[0], "no records match\nsearched back to 2026-12-11T12");
+  EXPECT_EQ(Ask("rcon", "Tallyrook.Audit --player Ada --until 2026-12-11T02:00"),
+            std::vector<std::string>{ada});
+  EXPECT_EQ(Ask("rcon",
+                "Tallyrook.Audit --since 2026-12-11T00:59:59 --until 2026-12-11T01:00 "
+                "--kind console"),
+            std::vector<std::string>{ada});
+
+  // Walking back from the day's end: Ada is found once, and the walk ends at the day's start.
+  std::string until = "2026-12-11T23:59:59";
+  int found = 0;
+  int steps = 0;
+  for (; steps < 8; ++steps) {
+    const auto replies = Ask("rcon", "Tallyrook.Audit --player Ada --until " + until);
+    ASSERT_EQ(replies.size(), 1u);
+    found += replies[0].rfind(ada + "\n", 0) == 0 || replies[0] == ada;
+    const std::size_t at = replies[0].find("searched back to ");
+    if (at == std::string::npos) break;
+    const std::string next = replies[0].substr(at + 17, 20);
+    ASSERT_LT(next, until + "Z");
+    until = next;
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_GE(steps, 4);  // 20 MiB in replies of at most 4 MiB read each
+  EXPECT_LT(steps, 8);
 }
 
 TEST_F(AuditCommandTest, AFailedReadCostsOnlyTheReplyAndAPlayerIsRefusedWithoutAnyRead) {
@@ -263,14 +328,33 @@ TEST_F(AuditCommandTest, ReadingBackwardsPassesOverWhatIsNoRecord) {
     EXPECT_EQ(commands, row.found);
     EXPECT_FALSE(found.searched_back_to);
   }
+  // What is not a regular file is never opened, and the reply names it.
+  struct Skipped {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Skipped skipped[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "not a regular file"},
 #ifndef _WIN32
-  fs::remove(folder / "2026-12-11.jsonl");
-  ASSERT_EQ(mkfifo((folder / "2026-12-11.jsonl").c_str(), 0600), 0);
-  const Tallyrook::LookupFound found =
-      Tallyrook::FindNewestRecords(folder, Tallyrook::AuditLookup{});
-  ASSERT_EQ(found.newest.size(), 1u);
-  EXPECT_EQ(found.newest[0].record.command, "SaveWorld");
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a dangling link", [&](const fs::path& file) { fs::create_symlink(folder / "gone", file); },
+       "can't open (No such file or directory)"},
 #endif
+  };
+  for (const Skipped& row : skipped) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(folder / "2026-12-11.jsonl");
+    row.make(folder / "2026-12-11.jsonl");
+    const Tallyrook::LookupFound found =
+        Tallyrook::FindNewestRecords(folder, Tallyrook::AuditLookup{});
+    ASSERT_EQ(found.newest.size(), 1u);
+    EXPECT_EQ(Tallyrook::LookupReply(found),
+              "2026-12-10T01:00:00.000Z  rcon  RCON  \"SaveWorld\"  #log\nskipped "
+              "2026-12-11.jsonl: " +
+                  std::string(row.reason));
+  }
   fs::remove_all(folder);
 }
 

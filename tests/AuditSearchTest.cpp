@@ -2,8 +2,10 @@
 // over, several folders at once, and records followed as the plugin's writer appends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #ifndef _WIN32
@@ -14,6 +16,7 @@
 #include "AuditSearch.h"
 #include "DayFileLines.h"
 #include "EmulatedServerFixture.h"
+#include "UtcTime.h"
 
 namespace {
 
@@ -100,6 +103,153 @@ TEST_F(AuditSearchTest, SeveralFoldersAreMergedByTimeAndEachTextLineNamesItsFold
   query.command = "D";
   EXPECT_EQ(Show({island, center}, query).out,
             center.u8string() + "  2026-12-01T13:00:00.000Z  rcon  RCON  \"d\"  #log\n");
+}
+
+// Names in five scripts and beyond, each asked in another letter case; the match is of a whole
+// name, by simple case folding, which maps one character to one.
+TEST_F(AuditSearchTest, PlayersAreFoundInAnyLetterCaseAndCommandsByTheirText) {
+  struct Row {
+    const char* name;
+    const char* asked;
+    bool found;
+  };
+  const Row rows[] = {
+      {"Zo\xC3\xAB \xC3\x84rkwright", "zo\xC3\xAB \xC3\xA4RKWRIGHT", true},  // Latin
+      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1",
+       true},  // Greek
+      {"\xD0\x94\xD0\x9C\xD0\x98\xD0\xA2\xD0\xA0\xD0\x98\xD0\x99",
+       "\xD0\xB4\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9", true},
+      {"\xD4\xB1\xD5\x90\xD4\xB1\xD5\x84", "\xD5\xA1\xD6\x80\xD5\xA1\xD5\xB4", true},  // Armenian
+      {"\xE1\x8E\xA0\xE1\x8E\xA1", "\xEA\xAD\xB0\xEA\xAD\xB1", true},  // Cherokee folds to capitals
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", true},                  // Deseret, four bytes
+      {"\xE2\x84\xAA"
+       "elvin",
+       "KELVIN", true},  // the Kelvin sign is a K
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE", false},              // no character becomes two
+      {"Ada Lovelace", "ada", false},  // a whole name
+  };
+  std::string day;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const std::string time = "2026-12-01T10:00:0" + std::to_string(i) + ".000Z";
+    day += AuditLine(time.c_str(), Tallyrook::CommandKind::Chat, std::to_string(i + 1).c_str(),
+                     rows[i].name, "/tp", "/tp", true);
+  }
+  std::ofstream(folder_ / "2026-12-01.jsonl", std::ios::binary) << day;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].asked);
+    AuditQuery query;
+    Tallyrook::SetAuditFilter(query, "--player", rows[i].asked, 0);
+    const std::string out = Show({folder_}, query).out;
+    EXPECT_EQ(out.find("(" + std::to_string(i + 1) + ")") != std::string::npos, rows[i].found)
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), rows[i].found ? 1 : 0) << out;
+  }
+
+  std::ofstream(folder_ / "2026-12-02.jsonl", std::ios::binary)
+      << AuditLine("2026-12-02T10:00:00.000Z", Tallyrook::CommandKind::Console, "7", "Ada",
+                   "admincheat GiveItemNum 121 1 0 0", "GiveItemNum", true)
+      << AuditLine("2026-12-02T11:00:00.000Z", Tallyrook::CommandKind::Console, "8", "Bob",
+                   "KickPlayer Griefer", "KickPlayer", true)
+      << AuditLine("2026-12-02T12:00:00.000Z", Tallyrook::CommandKind::Console, "8", "Bob",
+                   "say \"\xC3\x84h\" [hidden]", "say", true);
+  const struct {
+    std::vector<std::pair<const char*, const char*>> filters;
+    std::vector<const char*> commands;
+  } searches[] = {
+      {{{"--text", "giveitemnum 121"}}, {"admincheat GiveItemNum 121 1 0 0"}},
+      {{{"--text", "GRIEFER"}}, {"KickPlayer Griefer"}},
+      {{{"--text", "\"\xC3\xA4H\""}}, {"say \"\xC3\x84h\" [hidden]"}},  // escaped in the line
+      {{{"--text", "GiveItemNum 121"}, {"--player", "bob"}}, {}},       // every filter must match
+      {{{"--text", "i"}, {"--player", "bob"}, {"--kind", "CONSOLE"}},
+       {"KickPlayer Griefer", "say \"\xC3\x84h\" [hidden]"}},
+  };
+  for (const auto& search : searches) {
+    AuditQuery query;
+    query.since = "2026-12-02";
+    for (const auto& [option, value] : search.filters) {
+      Tallyrook::SetAuditFilter(query, option, value, 0);
+    }
+    query.jsonl = true;
+    std::string expected;
+    std::istringstream lines(Show({folder_}, query).out);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(lines, line);) {
+      commands.push_back(Tallyrook::ReadAuditLine(line)->record.command);
+    }
+    EXPECT_EQ(commands, std::vector<std::string>(search.commands.begin(), search.commands.end()))
+        << search.filters[0].second;
+  }
+}
+
+TEST(AuditTimeBoundTest, TimesBeforeNowCountFromTheClockGiven) {
+  const std::int64_t now =
+      *Tallyrook::ParseDay("2026-12-13") * Tallyrook::kMillisecondsPerDay + 37'230'456;
+  const std::pair<const char*, std::optional<std::string>> rows[] = {
+      {"30m", "2026-12-13T09:50:30.456"},
+      {"2H", "2026-12-13T08:20:30.456"},
+      {"3d", "2026-12-10T10:20:30.456"},
+      {"today", "2026-12-13"},
+      {"Yesterday", "2026-12-12"},
+      {"2026-12-12T18:03Z", "2026-12-12T18:03"},
+      {"2w", std::nullopt},
+      {"h", std::nullopt},
+      {"-2h", std::nullopt},
+      {"1234567h", std::nullopt},
+      {"tomorrow", std::nullopt},
+  };
+  for (const auto& [text, bound] : rows)
+    EXPECT_EQ(Tallyrook::AuditTimeBound(text, now), bound) << text;
+}
+
+// The day of --since is read from its first record at that time, found without reading the day;
+// the day of --until up to the first record after it.
+TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
+  std::string day;
+  std::vector<std::string> lines;
+  std::size_t no_record_at = 0;
+  for (int minute = 0; minute < 600; ++minute) {
+    const std::string time = Tallyrook::IsoTime(
+        *Tallyrook::ParseDay("2026-12-01") * Tallyrook::kMillisecondsPerDay + minute * 60'000);
+    lines.push_back(RconLine(time.c_str(), std::string(200 + minute % 7, 'x').c_str()));
+    day += lines.back();
+    if (minute == 300) {
+      no_record_at = day.size();
+      day += "a line that is no record\n";
+    }
+  }
+  std::ofstream(folder_ / "2026-12-01.jsonl", std::ios::binary) << day;
+  const struct {
+    const char* since;
+    const char* until;
+    std::size_t first, last;  // the minutes of the first and last record printed
+  } rows[] = {
+      {"2026-12-01T00:00", "2026-12-01T09:59", 0, 599},
+      {"2026-12-01T04:59", "2026-12-01T05:01", 299, 301},
+      {"2026-12-01T05:00:30", "2026-12-01T05:02:59.999", 301, 302},
+      {"2026-12-01T09:59", "2026-12-02", 599, 599},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.since) + " " + row.until);
+    AuditQuery query;
+    query.jsonl = true;
+    query.since = row.since;
+    query.until = row.until;
+    const Shown shown = Show({folder_}, query);
+    std::string expected;
+    for (std::size_t i = row.first; i <= row.last; ++i) expected += lines[i];
+    EXPECT_EQ(shown.out, expected);
+    // The line that is no record is named only where it is read; after a seek by its byte, as
+    // the lines before are not counted.
+    std::string err;
+    if (row.first <= 300 && row.last > 300) {
+      err = (folder_ / "2026-12-01.jsonl").u8string() +
+            (row.first == 0 ? ":302" : " at byte " + std::to_string(no_record_at)) +
+            ": not a record, skipped\n";
+    }
+    EXPECT_EQ(shown.err, err);
+  }
 }
 
 std::int64_t follow_clock = 0;

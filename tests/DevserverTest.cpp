@@ -300,13 +300,18 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
   for (const char* usage :
        {"--since 2026-02-30", "--until 2026-12-12T8:00", "--since 2026-12-02T99:99",
         "--until 2026-12-02T20:15:99.999", "--until 2026-12-02T24:00", "--since 2026-12-02T20",
-        "--kind boss", "--session x.jsonl", "--format csv", "--player",
+        "--kind boss", "--session x.jsonl", "--format csv", "--player", "--player \"\"",
+        "--kind chat --kind rcon", "--since 2h --since 3h",
         "--follow --session x.jsonl --players y.json"}) {
     const Outcome run = Admin("audit \"" + folder.string() + "\" " + usage);
     EXPECT_EQ(run.status, 2) << usage;
     EXPECT_EQ(run.out, "") << usage;
   }
   EXPECT_EQ(Admin("audit \"" + (directory_ / "none").string() + "\"").status, 2);
+  const Outcome help = Admin("audit --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tallyrook check", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 // An admin in the plugin's folder names neither the file nor the folder: the program finds the
