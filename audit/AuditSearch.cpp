@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "AuditLog.h"
 #include "CaseFolding.h"
@@ -51,6 +52,40 @@ bool NamesCommand(const AuditLineFields& fields, std::string_view name) noexcept
                      [name](std::string_view word) { return SameFoldingAZ(word, name); });
 }
 
+// The longest part of a filter's text that a matching line holds byte for byte, A-Z in any case:
+// no byte the line may write escaped (a quote, a backslash, a control), and, for a text compared
+// case-folded, nothing but ASCII and no s or k, which ſ and the Kelvin sign fold to.
+std::string LiteralPart(std::string_view text, bool case_folded) {
+  const auto plain = [case_folded](unsigned char c) {
+    if (c < 0x20 || c == '"' || c == '\\') return false;
+    return !case_folded || (c < 0x80 && c != 's' && c != 'k');
+  };
+  std::string_view best;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+    if (end - at > best.size()) best = text.substr(at, end - at);
+    at = end + 1;
+  }
+  return std::string(best);
+}
+
+// What every matching line holds, searched for before any line is read: the longest literal
+// part of the filters' texts, and for a whole name or command word that is all literal, the
+// JSON string it is ("Ada" with its quotes); none where it is too short to pass over lines.
+std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query) {
+  std::string literal;
+  for (const auto& [text, whole, case_folded] :
+       {std::tuple{&query.player, true, true}, std::tuple{&query.command, true, false},
+        std::tuple{&query.text, false, true}}) {
+    std::string part = LiteralPart(*text, case_folded);
+    if (whole && part.size() == text->size()) part = '"' + part + '"';
+    if (part.size() > literal.size()) literal = std::move(part);
+  }
+  if (literal.size() < 2) return std::nullopt;
+  return LiteralSearch(std::move(literal), true);
+}
+
 // The first day of `bound` (a day or a time); none without a bound.
 std::optional<std::int64_t> DayOfBound(const std::string& bound) {
   if (bound.empty()) return std::nullopt;
@@ -81,7 +116,10 @@ struct Match {
 class FolderRecords {
  public:
   FolderRecords(std::string folder, const AuditQuery& query, std::ostream& errors)
-      : folder_(std::move(folder)), query_(query), errors_(errors) {
+      : folder_(std::move(folder)),
+        query_(query),
+        errors_(errors),
+        literal_(SearchedLiteral(query)) {
     ListNewFiles();
   }
 
@@ -99,7 +137,8 @@ class FolderRecords {
         continue;
       }
       const bool newest = next_ == files_.size();
-      const DayFileLines::Next got = lines_->Read(following && newest);
+      const DayFileLines::Next got =
+          lines_->Read(following && newest, literal_ ? &*literal_ : nullptr);
       switch (got.kind) {
         case DayFileLines::Kind::Line:
         case DayFileLines::Kind::LastLine:
@@ -133,7 +172,7 @@ class FolderRecords {
     return Match{{}, {}, std::nullopt, &current_, got.number, Byte(got)}.Where();
   }
   std::optional<std::uint64_t> Byte(const DayFileLines::Next& got) const {
-    return seeked_ ? std::optional<std::uint64_t>(got.offset) : std::nullopt;
+    return seeked_ || literal_ ? std::optional<std::uint64_t>(got.offset) : std::nullopt;
   }
 
   std::optional<Match> Matching(const DayFileLines::Next& got) {
@@ -195,6 +234,7 @@ class FolderRecords {
   const std::string folder_;
   const AuditQuery& query_;
   std::ostream& errors_;
+  const std::optional<LiteralSearch> literal_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::deque<std::int64_t> days_;
   std::size_t next_ = 0;

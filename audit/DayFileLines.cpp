@@ -36,14 +36,31 @@ DayFileLines::Next DayFileLines::Line(Kind kind, std::string_view text) {
   return {kind, text, ++number_, offset};
 }
 
-DayFileLines::Next DayFileLines::Read(bool more_to_come) {
+DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* holding) {
   if (seek_failed_) return {Kind::Failed, {}, number_, offset_};
   for (;;) {
     char* const data = buffer_.data();
-    if (const auto* feed =
-            static_cast<const char*>(std::memchr(data + begin_, '\n', end_ - begin_))) {
-      const std::string_view line(data + begin_, static_cast<std::size_t>(feed - data) - begin_);
-      begin_ += line.size() + 1;
+    const char* const end = data + end_;
+    const char* start = data + begin_;  // of the next line to read
+    const char* feed = nullptr;
+    if (holding != nullptr && !passing_over_) {
+      const char* const hit = holding->Find(start, end);
+      // The line around the first hit; without one, the part of a line after the last feed,
+      // where the literal may go on in the next block.
+      for (const char* at = hit; at > start; --at) {
+        if (at[-1] == '\n') {
+          start = at;
+          break;
+        }
+      }
+      begin_ = static_cast<std::size_t>(start - data);
+      if (hit != end) feed = static_cast<const char*>(std::memchr(hit, '\n', end - hit));
+    } else {
+      feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    }
+    if (feed != nullptr) {
+      const std::string_view line(start, static_cast<std::size_t>(feed - start));
+      begin_ = static_cast<std::size_t>(feed - data) + 1;
       if (passing_over_) {
         passing_over_ = false;  // the end of the line named already
         continue;
@@ -75,6 +92,9 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come) {
     std::fseek(file_, 0, SEEK_CUR);
     if (more_to_come || passing_over_ || end_ == 0) return {Kind::End, {}, number_, offset_};
     begin_ = end_;
+    if (holding != nullptr && holding->Find(data, data + end_) == data + end_) {
+      return {Kind::End, {}, number_, offset_};
+    }
     return Line(Kind::LastLine, {data, end_});
   }
 }

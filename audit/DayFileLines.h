@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "LiteralSearch.h"
+
 namespace Tallyrook {
 
 // The longest line read, without its line feed. The plugin's own lines stay far below it: it
@@ -39,8 +41,10 @@ class DayFileLines {
   DayFileLines& operator=(const DayFileLines&) = delete;
 
   // The next line. With `more_to_come`, a last line without its line feed is kept for a later
-  // call, which reads on from where the file ended: the writer may be in the middle of it.
-  Next Read(bool more_to_come);
+  // call, which reads on from where the file ended: the writer may be in the middle of it. With
+  // `holding`, the next line that holds its literal: the lines between are passed over unread
+  // (their number is not counted then: a line is known by its offset).
+  Next Read(bool more_to_come, const LiteralSearch* holding = nullptr);
 
  private:
   Next Line(Kind kind, std::string_view text);

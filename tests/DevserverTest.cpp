@@ -262,6 +262,10 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
                                         ":4: not a record, skipped (the last line, cut short: "
                                         "the server stopped while writing it)\n";
   const std::string both_days_errors = first_day_errors + second_day_errors;
+  const std::string second_day_at_byte =
+      (folder / "2026-12-12.jsonl").string() + " at byte " +
+      std::to_string(console.size() + rcon.size() + dropped.size()) +
+      ": not a record, skipped (the last line, cut short: the server stopped while writing it)\n";
   const fs::path session = directory_ / "session.jsonl";
   const fs::path players = directory_ / "players.json";
   struct Case {
@@ -273,10 +277,13 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
       {"", chat_text + console_text + rcon_text + dropped_text, both_days_errors},
       {"--format jsonl", chat + console + rcon + dropped, both_days_errors},
       {"--kind console", console_text, both_days_errors},
-      {"--player ADA", chat_text, both_days_errors},
-      {"--player 2", console_text, both_days_errors},
-      {"--command giveitem", console_text, both_days_errors},
-      {"--command cheat", "", both_days_errors},  // the prefix is not the command's name
+      // A name, command or text is looked for before a line is read: a line that does not hold
+      // it is passed over unread, and one that does is named by its byte.
+      {"--player ADA", chat_text, ""},
+      {"--player 2", console_text, both_days_errors},  // too short to look for
+      {"--command giveitem", console_text, ""},
+      {"--command cheat", "", ""},  // the prefix is not the command's name
+      {"--text 2026-12-12T23:0", "", second_day_at_byte},
       {"--since 2026-12-12", console_text + rcon_text + dropped_text, second_day_errors},
       // Records are in time order: the day of --until is read up to the first record after it,
       // and the day of --since from its first record.
