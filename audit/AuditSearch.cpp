@@ -78,6 +78,7 @@ std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query) {
   for (const auto& [text, whole, case_folded] :
        {std::tuple{&query.player, true, true}, std::tuple{&query.command, true, false},
         std::tuple{&query.text, false, true}}) {
+    if (text->empty()) continue;
     std::string part = LiteralPart(*text, case_folded);
     if (whole && part.size() == text->size()) part = '"' + part + '"';
     if (part.size() > literal.size()) literal = std::move(part);

@@ -280,7 +280,7 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
       // A name, command or text is looked for before a line is read: a line that does not hold
       // it is passed over unread, and one that does is named by its byte.
       {"--player ADA", chat_text, ""},
-      {"--player 2", console_text, both_days_errors},  // too short to look for
+      {"--player 2", console_text, ""},  // as its JSON string, "2"
       {"--command giveitem", console_text, ""},
       {"--command cheat", "", ""},  // the prefix is not the command's name
       {"--text 2026-12-12T23:0", "", second_day_at_byte},
