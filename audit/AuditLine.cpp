@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 #include "JsonBytes.h"
@@ -239,9 +240,22 @@ bool IsRecordTimeOfKnownDay(std::string_view time) noexcept {
 
 std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
   try {
-    const Json parsed = Json::parse(line);
+    std::vector<std::string> keys;
+    std::optional<std::string> repeated_key;
+    const Json parsed = Json::parse(line, [&](int depth, Json::parse_event_t event, Json& key) {
+      if (depth == 1 && event == Json::parse_event_t::key) {
+        const std::string& name = key.get_ref<const std::string&>();
+        if (std::find(keys.begin(), keys.end(), name) != keys.end()) {
+          if (!repeated_key) repeated_key = name;
+        } else {
+          keys.push_back(name);
+        }
+      }
+      return true;
+    });
     if (!parsed.is_object()) return std::nullopt;
     AuditEntry entry;
+    entry.repeated_key = std::move(repeated_key);
     AuditRecord& record = entry.record;
     record.time = Time(parsed);
     if (parsed.contains(field::kDropped)) {

@@ -14,8 +14,9 @@ namespace Tallyrook {
 
 // A line of a day file: a reported command, or the line that ends a full day.
 struct AuditEntry {
-  AuditRecord record;                  // its time is set for both
-  std::optional<std::string> dropped;  // the reason, for the line that ends a full day
+  AuditRecord record;                       // its time is set for both
+  std::optional<std::string> dropped;       // the reason, for the line that ends a full day
+  std::optional<std::string> repeated_key;  // a key the line gives twice: its last value is read
 };
 
 // Reads a line as the plugin writes it, in any JSON spelling; none for anything else: a line cut

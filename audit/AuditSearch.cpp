@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
@@ -85,6 +86,18 @@ std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query) {
   }
   if (literal.size() < 2) return std::nullopt;
   return LiteralSearch(std::move(literal), true);
+}
+
+// A name of digits and dashes with the day files' extension in any letter case, which the
+// plugin would not have written: no real date, or a letter case that Windows would take for
+// another file's name.
+bool LooksLikeADayFile(const fs::path& file) {
+  const std::string name = FoldCase(file.filename().u8string());
+  const std::size_t stem = name.size() - std::min(name.size(), kDayFileExtension.size());
+  return stem > 0 && name.compare(stem, std::string::npos, kDayFileExtension) == 0 &&
+         name[0] >= '0' && name[0] <= '9' &&
+         std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(stem),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
 
 // The first day of `bound` (a day or a time); none without a bound.
@@ -187,6 +200,14 @@ class FolderRecords {
               << "\n";
       return std::nullopt;
     }
+    if (entry && entry->repeated_key) {
+      errors_ << Where(got) << ": the key " << ShownJson(*entry->repeated_key)
+              << " is given twice; its last value is read\n";
+    }
+    if (fields->time.substr(0, day_text_.size()) != day_text_) {
+      errors_ << Where(got) << ": a record of " << fields->time.substr(0, day_text_.size())
+              << " in the file of " << day_text_ << "; matched by its own time\n";
+    }
     if (until_day_ && IsPast(fields->time, query_.until, TimeEdge::Until)) {
       lines_.reset();  // the records after it are later still
       return std::nullopt;
@@ -201,12 +222,20 @@ class FolderRecords {
     return match;
   }
 
-  // Adds the day files in the query's days named after those already listed, oldest first.
+  // Adds the day files in the query's days named after those already listed, oldest first, and
+  // names each file named like a day file that is not one, once.
   void ListNewFiles() {
-    for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, listed_until_)) {
+    std::vector<fs::path> misnamed;
+    for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, listed_until_, &misnamed)) {
       files_.push_back(std::move(path));
       days_.push_back(day);
       listed_until_ = day;
+    }
+    for (const fs::path& file : misnamed) {
+      if (!misnamed_.insert(file).second) continue;
+      errors_ << file.u8string()
+              << ": not a day file (the plugin names them YYYY-MM-DD.jsonl, of a real date), "
+                 "not read\n";
     }
   }
 
@@ -214,6 +243,7 @@ class FolderRecords {
   // the first record of its time.
   void Open(const fs::path& file, std::int64_t day) {
     current_ = file;
+    day_text_ = DayText(day);
     seeked_ = false;
     std::string problem;
     std::FILE* opened = OpenDayFile(file, problem);
@@ -238,9 +268,11 @@ class FolderRecords {
   const std::optional<LiteralSearch> literal_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::deque<std::int64_t> days_;
+  std::set<fs::path> misnamed_;
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
   fs::path current_;
+  std::string day_text_;    // "YYYY-MM-DD" of the file read
   bool seeked_ = false;     // read from a record after its start: lines are named by their byte
   bool until_day_ = false;  // the day of --until: reading ends at the first record after it
   std::unique_ptr<DayFileLines> lines_;
@@ -372,7 +404,8 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
 
 std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder,
                                                           const AuditQuery& query,
-                                                          std::optional<std::int64_t> after) {
+                                                          std::optional<std::int64_t> after,
+                                                          std::vector<fs::path>* misnamed) {
   const std::optional<std::int64_t> first = DayOfBound(query.since);
   const std::optional<std::int64_t> last = DayOfBound(query.until);
   std::vector<std::pair<std::int64_t, fs::path>> found;
@@ -380,6 +413,9 @@ std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
     const std::optional<std::int64_t> day = DayFileDay(entry->path());
+    if (!day && misnamed != nullptr && LooksLikeADayFile(entry->path())) {
+      misnamed->push_back(entry->path());
+    }
     if (!day || (after && *day <= *after)) continue;
     if ((first && *day < *first) || (last && *day > *last)) continue;
     found.emplace_back(*day, entry->path());
@@ -389,6 +425,7 @@ std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder
                              error.message());
   }
   std::sort(found.begin(), found.end());
+  if (misnamed != nullptr) std::sort(misnamed->begin(), misnamed->end());
   return found;
 }
 

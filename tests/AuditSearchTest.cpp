@@ -74,11 +74,31 @@ TEST_F(AuditSearchTest, EveryFileAndLineNotReadIsNamedAndNothingHangs) {
                   (folder_ / "2026-12-04.jsonl").u8string() +
                   ": can't open (No such file or directory), skipped\n";
 #endif
+  // Names the plugin would not write: no real date, or another letter case.
+  std::string misnamed_err;
+  for (const char* name :
+       {"2026-01-01.JSONL", "2026-02-30.jsonl", "2026-1-07.jsonl", "2026-13-01.jsonl"}) {
+    std::ofstream(folder_ / name, std::ios::binary) << first;
+    misnamed_err += (folder_ / name).u8string() +
+                    ": not a day file (the plugin names them YYYY-MM-DD.jsonl, of a real date), "
+                    "not read\n";
+  }
+  std::ofstream(folder_ / "notes.jsonl", std::ios::binary) << first;  // not named like one
+  // A record of another day, and one that gives a key twice: named, and read.
+  std::string other_day = RconLine("2026-12-04T23:00:00.000Z", "Broadcast");
+  std::string twice = RconLine("2026-12-05T01:00:00.000Z", "DoExit");
+  twice.insert(twice.size() - 2, ",\"relayed\":false");
+  std::ofstream(folder_ / "2026-12-05.jsonl", std::ios::binary) << other_day << twice;
+  const std::string fifth = (folder_ / "2026-12-05.jsonl").u8string();
   AuditQuery query;
   query.jsonl = true;
   const Shown shown = Show({folder_}, query);
-  EXPECT_EQ(shown.out, first + second);
-  EXPECT_EQ(shown.err, expected_err);
+  EXPECT_EQ(shown.out, first + second + other_day + twice);
+  EXPECT_EQ(shown.err, misnamed_err + expected_err + fifth +
+                           ":1: a record of 2026-12-04 in the file of 2026-12-05; matched by its "
+                           "own time\n" +
+                           fifth +
+                           ":2: the key \"relayed\" is given twice; its last value is read\n");
 }
 
 TEST_F(AuditSearchTest, SeveralFoldersAreMergedByTimeAndEachTextLineNamesItsFolder) {
