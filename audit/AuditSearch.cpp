@@ -152,7 +152,7 @@ class FolderRecords {
       }
       const bool newest = next_ == files_.size();
       const DayFileLines::Next got =
-          lines_->Read(following && newest, literal_ ? &*literal_ : nullptr);
+          lines_->Read(following && (newest || finishing_), literal_ ? &*literal_ : nullptr);
       switch (got.kind) {
         case DayFileLines::Kind::Line:
         case DayFileLines::Kind::LastLine:
@@ -171,8 +171,23 @@ class FolderRecords {
         }
         case DayFileLines::Kind::End:
           if (following && newest) {
-            ListNewFiles();  // a new day's file ends this one: its last line is then whole
+            if (!lines_->StillReads(current_)) {
+              // As tail -F does: a file truncated or rotated under the reader is a new file.
+              errors_ << current_.u8string()
+                      << ": truncated or replaced while followed; read again from its start\n";
+              Open(files_[next_ - 1], days_[next_ - 1]);
+              break;
+            }
+            ListNewFiles();
             if (next_ == files_.size()) return std::nullopt;
+            // A new day's file: the writer has moved on, but a line it was writing may still
+            // be completing, and gets one more wait.
+            if (lines_->HasPartLine()) {
+              finishing_ = true;
+              return std::nullopt;
+            }
+          } else if (finishing_) {
+            finishing_ = false;  // the next read takes what is left as the file's last line
           } else {
             lines_.reset();
           }
@@ -226,10 +241,16 @@ class FolderRecords {
   // names each file named like a day file that is not one, once.
   void ListNewFiles() {
     std::vector<fs::path> misnamed;
-    for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, listed_until_, &misnamed)) {
-      files_.push_back(std::move(path));
-      days_.push_back(day);
-      listed_until_ = day;
+    for (auto& [day, path] : DayFilesOf(fs::u8path(folder_), query_, &misnamed)) {
+      if (!listed_until_ || day > *listed_until_) {
+        files_.push_back(std::move(path));
+        days_.push_back(day);
+        listed_until_ = day;
+      } else if (std::find(days_.begin(), days_.end(), day) == days_.end() &&
+                 misnamed_.insert(path).second) {
+        errors_ << path.u8string()
+                << ": appeared after later days were read; not read (search again to read it)\n";
+      }
     }
     for (const fs::path& file : misnamed) {
       if (!misnamed_.insert(file).second) continue;
@@ -268,13 +289,14 @@ class FolderRecords {
   const std::optional<LiteralSearch> literal_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::deque<std::int64_t> days_;
-  std::set<fs::path> misnamed_;
+  std::set<fs::path> misnamed_;  // and the late day files, each named once
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
   fs::path current_;
   std::string day_text_;    // "YYYY-MM-DD" of the file read
   bool seeked_ = false;     // read from a record after its start: lines are named by their byte
   bool until_day_ = false;  // the day of --until: reading ends at the first record after it
+  bool finishing_ = false;  // a later day's file appeared: the last line gets one more wait
   std::unique_ptr<DayFileLines> lines_;
 };
 
@@ -404,7 +426,6 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
 
 std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder,
                                                           const AuditQuery& query,
-                                                          std::optional<std::int64_t> after,
                                                           std::vector<fs::path>* misnamed) {
   const std::optional<std::int64_t> first = DayOfBound(query.since);
   const std::optional<std::int64_t> last = DayOfBound(query.until);
@@ -416,7 +437,7 @@ std::vector<std::pair<std::int64_t, fs::path>> DayFilesOf(const fs::path& folder
     if (!day && misnamed != nullptr && LooksLikeADayFile(entry->path())) {
       misnamed->push_back(entry->path());
     }
-    if (!day || (after && *day <= *after)) continue;
+    if (!day) continue;
     if ((first && *day < *first) || (last && *day > *last)) continue;
     found.emplace_back(*day, entry->path());
   }

@@ -47,12 +47,11 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
 // day or time, a time before `now`, today or yesterday.
 std::optional<std::string> AuditTimeBound(const std::string& text, std::int64_t now);
 
-// The day files of the folder in the query's days, and after the day `after` when there is one,
-// by day, oldest first; the names that look like a day file's but are not one (no real date,
-// another letter case) go to `misnamed`. Throws std::runtime_error when the folder cannot be read.
+// The day files of the folder in the query's days, by day, oldest first; the names that look like
+// a day file's but are not one (no real date, another letter case) go to `misnamed`. Throws
+// std::runtime_error when the folder cannot be read.
 std::vector<std::pair<std::int64_t, std::filesystem::path>> DayFilesOf(
     const std::filesystem::path& folder, const AuditQuery& query,
-    std::optional<std::int64_t> after = std::nullopt,
     std::vector<std::filesystem::path>* misnamed = nullptr);
 
 // A line's fields: by the scan where it can, by the full parse otherwise, whose entry is then

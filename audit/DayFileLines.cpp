@@ -99,6 +99,12 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* ho
   }
 }
 
+bool DayFileLines::StillReads(const std::filesystem::path& path) const {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return !error && size >= offset_ + end_ && Platform::IsFileAt(file_, path);
+}
+
 std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);

@@ -46,6 +46,12 @@ class DayFileLines {
   // (their number is not counted then: a line is known by its offset).
   Next Read(bool more_to_come, const LiteralSearch* holding = nullptr);
 
+  // Whether a last line without its line feed waits to be completed.
+  bool HasPartLine() const noexcept { return end_ > begin_ && !passing_over_; }
+  // Whether `path` still names the file read, at least as long as what was read: false once it
+  // was truncated or replaced under the reader.
+  bool StillReads(const std::filesystem::path& path) const;
+
  private:
   Next Line(Kind kind, std::string_view text);
 

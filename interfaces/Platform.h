@@ -60,6 +60,9 @@ std::FILE* OpenRegularToRead(const std::filesystem::path& file);
 // Reads `count` bytes at `offset` of a file opened to read, at any offset, a file of many
 // gigabytes too; false, with errno, when they cannot all be read.
 bool ReadAt(std::FILE* file, std::uint64_t offset, char* into, std::size_t count);
+// Whether `path` names the very file that `file` has open: false once that name was given to
+// another file (a log rotated, a file replaced) or removed.
+bool IsFileAt(std::FILE* file, const std::filesystem::path& path);
 // Moves a file opened to read to `offset`, at any offset, so that the next read starts there;
 // false, with errno, when it cannot.
 bool SeekTo(std::FILE* file, std::uint64_t offset);

@@ -326,4 +326,67 @@ TEST_F(AuditSearchTest, FollowingPrintsEachNewRecordOnceItIsWholeAcrossMidnight)
   EXPECT_EQ(waits, 4);
 }
 
+// Following as tail -F does: a file truncated or replaced under the reader is read again from
+// its start, a line still being written when the next day's file appears is completed, and a
+// file for an earlier day that appears late is named.
+TEST_F(AuditSearchTest, FollowingReadsARewrittenFileAgainAndCompletesALineAfterTheDayEnds) {
+#ifdef _WIN32
+  constexpr bool kReplaces = false;  // Windows renames nothing over a file open to read
+#else
+  constexpr bool kReplaces = true;
+#endif
+  const fs::path day = folder_ / "2026-12-01.jsonl";
+  const std::string a = RconLine("2026-12-01T10:00:00.000Z", std::string(300, 'a').c_str());
+  const std::string b = RconLine("2026-12-01T11:00:00.000Z", "b");
+  const std::string c = RconLine("2026-12-01T12:00:00.000Z", "c");
+  const std::string d = RconLine("2026-12-01T23:59:59.999Z", "d");
+  const std::string e = RconLine("2026-12-02T00:00:00.000Z", "e");
+  std::ofstream(day, std::ios::binary) << a;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::string expected_err;
+  const std::string rewritten =
+      day.u8string() + ": truncated or replaced while followed; read again from its start\n";
+  int waits = 0;
+  const Tallyrook::WaitForRecords wait = [&] {
+    switch (++waits) {
+      case 1:
+        EXPECT_EQ(out.str(), a);
+        std::ofstream(day, std::ios::binary | std::ios::trunc) << b;
+        expected_err += rewritten;
+        return true;
+      case 2:
+        EXPECT_EQ(out.str(), a + b);
+        if (kReplaces) {
+          std::ofstream(folder_ / "new", std::ios::binary) << b << c;
+          fs::rename(folder_ / "new", day);
+          expected_err += rewritten;
+        } else {
+          std::ofstream(day, std::ios::binary | std::ios::app) << c;
+        }
+        return true;
+      case 3:
+        EXPECT_EQ(out.str(), a + b + (kReplaces ? b : "") + c);
+        std::ofstream(day, std::ios::binary | std::ios::app) << d.substr(0, 30);
+        std::ofstream(folder_ / "2026-12-02.jsonl", std::ios::binary) << e;
+        std::ofstream(folder_ / "2026-11-30.jsonl", std::ios::binary) << a;
+        expected_err += (folder_ / "2026-11-30.jsonl").u8string() +
+                        ": appeared after later days were read; not read (search again to read "
+                        "it)\n";
+        return true;
+      case 4:
+        std::ofstream(day, std::ios::binary | std::ios::app) << d.substr(30);
+        return true;
+      default:
+        return false;
+    }
+  };
+  AuditQuery query;
+  query.jsonl = true;
+  Tallyrook::ShowAudit({folder_.u8string()}, query, out, err, wait);
+  EXPECT_EQ(out.str(), a + b + (kReplaces ? b : "") + c + d + e);
+  EXPECT_EQ(err.str(), expected_err);
+  EXPECT_EQ(waits, 5);
+}
+
 }  // namespace
