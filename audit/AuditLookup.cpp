@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -74,68 +75,66 @@ std::size_t RecordCount(const std::string& value) {
   return count;
 }
 
-// One lookup: lines taken newest first until enough match, the bytes run out, or a record
-// before --since is read.
+// One lookup: the day files read from their end back, a chunk at a time, until enough records
+// match, the bytes run out, or a record before --since is read. Within a chunk, the lines are
+// read forward, and only those that hold the filters' literal, where there is one.
 class Search {
  public:
   Search(const AuditLookup& lookup, std::uint64_t byte_bound)
-      : lookup_(lookup), bytes_left_(byte_bound) {}
+      : lookup_(lookup), literal_(SearchedLiteral(lookup.query)), bytes_left_(byte_bound) {}
 
   bool Done() const noexcept { return found_.newest.size() >= lookup_.last || before_since_; }
   bool BytesLeft() const noexcept { return bytes_left_ > 0; }
   void Skipped(std::string why) { found_.skipped.push_back(std::move(why)); }
 
-  // Reads the file from the byte `end` back, line by line. A line is whole once the line feed
-  // before it is read; the file's first line once its first byte is.
-  void ReadBackwards(std::FILE* file, std::uint64_t end_of_reading, const fs::path& path,
-                     std::int64_t day) {
+  // Reads the file from the byte `end` back. A line is whole once the line feed before it is
+  // read; the file's first line once its first byte is.
+  void ReadBackwards(std::FILE* file, std::uint64_t end, const fs::path& path, std::int64_t day) {
     day_ = day;
-    std::vector<char> block(kBlockBytes);
-    std::string carry;      // the bytes read of the line whose start is not read yet
+    std::string carry;      // the start of the line that the newer chunk began within
     bool too_long = false;  // that line is longer than any record, and is passed over
-    std::uint64_t at = end_of_reading;
-    while (at > 0 && !Done()) {
+    std::size_t chunk = kFirstChunkBytes;
+    while (end > 0 && !Done()) {
       if (bytes_left_ == 0) {
         stopped_ = true;
         return;
       }
       const auto count =
-          static_cast<std::size_t>(std::min<std::uint64_t>({kBlockBytes, at, bytes_left_}));
-      at -= count;
-      if (!Platform::ReadAt(file, at, block.data(), count)) {
+          static_cast<std::size_t>(std::min<std::uint64_t>({chunk, end, bytes_left_}));
+      chunk = std::min(2 * chunk, kLastChunkBytes);
+      end -= count;
+      buffer_.resize(count);
+      if (!Platform::ReadAt(file, end, buffer_.data(), count)) {
         const std::error_code error(errno, std::generic_category());
         throw std::runtime_error("cannot read " + path.u8string() + ": " + error.message());
       }
       bytes_left_ -= count;
       found_.bytes_read += count;
-      std::size_t end = count;
-      for (std::size_t feed = end; !Done() && feed-- > 0;) {
-        if (block[feed] != '\n') continue;
-        const std::string_view piece(block.data() + feed + 1, end - feed - 1);
-        const std::uint64_t start = at + feed + 1;
-        if (end == count && (!carry.empty() || too_long)) {
-          if (!too_long) Take(carry.insert(0, piece), start);
-          carry.clear();
-          too_long = false;
-        } else {
-          Take(piece, start);
-        }
-        end = feed;
+      std::size_t stop = count;  // the lines read end before it
+      if (too_long) {
+        // Only the lines before the long one's start are whole.
+        const std::size_t feed = buffer_.rfind('\n');
+        if (feed == std::string::npos) continue;
+        stop = feed + 1;
+        too_long = false;
+      } else {
+        buffer_ += carry;
+        stop = buffer_.size();
       }
-      if (end == count) {
-        carry.insert(0, block.data(), end);
-      } else if (!Done()) {
-        carry.assign(block.data(), end);
-      }
+      // The chunk's first line goes on in the older one, unless the file starts here.
+      std::size_t first = 0;
+      if (end > 0) first = std::min(buffer_.find('\n'), stop - 1) + 1;
+      TakeLines(first, stop, end);
+      carry.assign(buffer_, 0, first);
       if (carry.size() > kMaxAuditLineBytes) {
         carry.clear();
         too_long = true;
       }
     }
-    if (at == 0 && !too_long && !Done()) Take(carry, 0);
   }
 
   LookupFound Finish(bool more_files) {
+    if (found_.newest.size() > lookup_.last) found_.newest.resize(lookup_.last);
     if ((stopped_ || more_files) && !Done() && bytes_left_ == 0) {
       found_.searched_back_to =
           oldest_time_.empty() ? "" : oldest_time_.substr(0, 19) + "Z";  // to the second
@@ -144,25 +143,49 @@ class Search {
   }
 
  private:
-  void Take(std::string_view line, std::uint64_t start) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a line ending CR LF
-    if (line.empty() || lookup_.leave_out == LinePlace{day_, start}) return;
-    std::optional<AuditEntry> parsed;
-    const std::optional<AuditLineFields> fields = ReadLineFields(line, parsed);
-    if (!fields) return;
-    oldest_time_.assign(fields->time);
-    const std::string& since = lookup_.query.since;
-    if (!since.empty() && !IsPast(fields->time, since, TimeEdge::Since)) {
-      before_since_ = true;  // and so is every record before it
-      return;
+  static constexpr std::size_t kFirstChunkBytes = 64 * 1024;
+  static constexpr std::size_t kLastChunkBytes = 1024 * 1024;
+
+  // The lines of the buffer in [first, stop), which starts at the file's byte `at`: the matching
+  // records newest first after those found already, and the time of the oldest.
+  void TakeLines(std::size_t first, std::size_t stop, std::uint64_t at) {
+    std::vector<AuditEntry> matching;
+    bool oldest_known = false;
+    for (std::size_t start = first; start < stop;) {
+      std::size_t next = start;
+      if (literal_ && oldest_known) {
+        const char* const data = buffer_.data();
+        const char* const hit = literal_->Find(data + start, data + stop);
+        if (hit == data + stop) break;
+        next = static_cast<std::size_t>(hit - data);
+        while (next > start && buffer_[next - 1] != '\n') --next;
+      }
+      const std::size_t feed = std::min(buffer_.find('\n', next), stop);
+      std::string_view line(buffer_.data() + next, feed - next);
+      start = feed + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a line ending CR LF
+      if (line.empty() || lookup_.leave_out == LinePlace{day_, at + next}) continue;
+      std::optional<AuditEntry> parsed;
+      const std::optional<AuditLineFields> fields = ReadLineFields(line, parsed);
+      if (!fields) continue;
+      if (!oldest_known) {
+        oldest_known = true;
+        oldest_time_.assign(fields->time);
+        // Times rise through a day file: every record before this one is before --since too.
+        const std::string& since = lookup_.query.since;
+        before_since_ = !since.empty() && !IsPast(fields->time, since, TimeEdge::Since);
+      }
+      if (!MatchesQuery(*fields, lookup_.query)) continue;
+      if (!parsed) parsed = ReadAuditLine(line);
+      if (parsed) matching.push_back(std::move(*parsed));
     }
-    if (!MatchesQuery(*fields, lookup_.query)) return;
-    if (!parsed) parsed = ReadAuditLine(line);
-    if (parsed) found_.newest.push_back(std::move(*parsed));
+    std::move(matching.rbegin(), matching.rend(), std::back_inserter(found_.newest));
   }
 
   const AuditLookup& lookup_;
+  const std::optional<LiteralSearch> literal_;
   std::uint64_t bytes_left_;
+  std::string buffer_;
   std::int64_t day_ = 0;
   bool stopped_ = false;
   bool before_since_ = false;

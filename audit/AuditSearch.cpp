@@ -71,23 +71,6 @@ std::string LiteralPart(std::string_view text, bool case_folded) {
   return std::string(best);
 }
 
-// What every matching line holds, searched for before any line is read: the longest literal
-// part of the filters' texts, and for a whole name or command word that is all literal, the
-// JSON string it is ("Ada" with its quotes); none where it is too short to pass over lines.
-std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query) {
-  std::string literal;
-  for (const auto& [text, whole, case_folded] :
-       {std::tuple{&query.player, true, true}, std::tuple{&query.command, true, false},
-        std::tuple{&query.text, false, true}}) {
-    if (text->empty()) continue;
-    std::string part = LiteralPart(*text, case_folded);
-    if (whole && part.size() == text->size()) part = '"' + part + '"';
-    if (part.size() > literal.size()) literal = std::move(part);
-  }
-  if (literal.size() < 2) return std::nullopt;
-  return LiteralSearch(std::move(literal), true);
-}
-
 // A name of digits and dashes with the day files' extension in any letter case, which the
 // plugin would not have written: no real date, or a letter case that Windows would take for
 // another file's name.
@@ -379,6 +362,21 @@ std::string AuditTextLine(const AuditEntry& entry) {
   return record.time + "  " + SchemaOf(record.kind)->name + "  " + who + "  " +
          ShownJson(record.command) + "  " + Channels(record) +
          (record.relayed ? "" : " (not relayed)");
+}
+
+std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query) {
+  std::string literal;
+  for (const auto& [text, whole, case_folded] :
+       {std::tuple{&query.player, true, true}, std::tuple{&query.command, true, false},
+        std::tuple{&query.text, false, true}}) {
+    if (text->empty()) continue;
+    std::string part = LiteralPart(*text, case_folded);
+    if (whole && part.size() == text->size()) part = '"' + part + '"';
+    if (part.size() > literal.size()) literal = std::move(part);
+  }
+  if (query.kind && literal.empty()) literal = '"' + std::string(SchemaOf(*query.kind)->name) + '"';
+  if (literal.size() < 2) return std::nullopt;
+  return LiteralSearch(std::move(literal), true);
 }
 
 std::optional<AuditLineFields> ReadLineFields(std::string_view line,

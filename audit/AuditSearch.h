@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AuditLine.h"
+#include "LiteralSearch.h"
 
 namespace Tallyrook {
 
@@ -53,6 +54,11 @@ std::optional<std::string> AuditTimeBound(const std::string& text, std::int64_t 
 std::vector<std::pair<std::int64_t, std::filesystem::path>> DayFilesOf(
     const std::filesystem::path& folder, const AuditQuery& query,
     std::vector<std::filesystem::path>* misnamed = nullptr);
+
+// What every line that matches the query holds, looked for in a block before its lines are read:
+// the longest literal part of the filters' texts, a whole name, command or kind as its JSON
+// string; none where no filter gives one long enough to pass over lines.
+std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query);
 
 // A line's fields: by the scan where it can, by the full parse otherwise, whose entry is then
 // kept in `parsed`; none for a line that is no record.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #ifndef _WIN32
@@ -16,6 +17,7 @@
 #include "AuditSearch.h"
 #include "DayFileLines.h"
 #include "EmulatedServerFixture.h"
+#include "LiteralSearch.h"
 #include "UtcTime.h"
 
 namespace {
@@ -200,6 +202,31 @@ TEST_F(AuditSearchTest, PlayersAreFoundInAnyLetterCaseAndCommandsByTheirText) {
     }
     EXPECT_EQ(commands, std::vector<std::string>(search.commands.begin(), search.commands.end()))
         << search.filters[0].second;
+  }
+}
+
+// The block search against the plainest one, on texts made of few bytes so that near misses,
+// letters in both cases and hits at either end of a sixteen-byte step are common.
+TEST(LiteralSearchTest, FindsTheFirstPlaceAPlainSearchFinds) {
+  std::mt19937 random(7);
+  const std::string bytes = "aAbB\"\n\xC3\xA4";
+  const auto text_of = [&](std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text += bytes[random() % bytes.size()];
+    return text;
+  };
+  const auto same = [](char x, char y) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return fold(x) == fold(y);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string literal = text_of(1 + random() % 5);
+    const std::string text = text_of(random() % 80);
+    const Tallyrook::LiteralSearch search(literal, true);
+    const auto found = std::search(text.begin(), text.end(), literal.begin(), literal.end(), same);
+    const char* const end = text.data() + text.size();
+    ASSERT_EQ(search.Find(text.data(), end) - text.data(), found - text.begin())
+        << literal << " in " << text;
   }
 }
 

@@ -276,7 +276,7 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
   const Case cases[] = {
       {"", chat_text + console_text + rcon_text + dropped_text, both_days_errors},
       {"--format jsonl", chat + console + rcon + dropped, both_days_errors},
-      {"--kind console", console_text, both_days_errors},
+      {"--kind console", console_text, ""},  // as its JSON string, "console"
       // A name, command or text is looked for before a line is read: a line that does not hold
       // it is passed over unread, and one that does is named by its byte.
       {"--player ADA", chat_text, ""},
