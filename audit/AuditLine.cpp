@@ -242,7 +242,7 @@ std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
   try {
     std::vector<std::string> keys;
     std::optional<std::string> repeated_key;
-    const Json parsed = Json::parse(line, [&](int depth, Json::parse_event_t event, Json& key) {
+    const auto each_key = [&](int depth, Json::parse_event_t event, Json& key) {
       if (depth == 1 && event == Json::parse_event_t::key) {
         const std::string& name = key.get_ref<const std::string&>();
         if (std::find(keys.begin(), keys.end(), name) != keys.end()) {
@@ -252,7 +252,10 @@ std::optional<AuditEntry> ReadAuditLine(std::string_view line) {
         }
       }
       return true;
-    });
+    };
+    // A line in the plugin's own form gives each key once: only another is watched for repeats.
+    const Json parsed = ScanAuditLine(line) ? Json::parse(line)
+                                            : Json::parse(line, Json::parser_callback_t(each_key));
     if (!parsed.is_object()) return std::nullopt;
     AuditEntry entry;
     entry.repeated_key = std::move(repeated_key);

@@ -1,9 +1,9 @@
 // The admin's audit search against what an admin would use instead, in one run on one generated
-// folder: the time of `tallyrook audit` beside `grep -c -F` (and jq, where installed) for the
-// same matches, the time of a search of the last day only, and the peak memory of the export and
-// of a search over a 200 MiB line. Then the server's own lookup, Tallyrook.Audit, on one 256 MiB
-// day file: the bytes it reads and its time beside tac and grep. Linux only: it runs the programs
-// as an admin would.
+// folder: the time and peak memory of `tallyrook audit` beside `grep -c -F`, `rg -c -F` (ripgrep,
+// where installed) and jq for the same matches, the time of a search of the last day only, and
+// the peak memory of the export and of a search over a 200 MiB line. Then the server's own lookup,
+// Tallyrook.Audit, on one 256 MiB day file: the bytes it reads and its time beside tac and grep.
+// Linux only: it runs the programs as an admin would.
 //   tallyrook_audit_cost [MEGABYTES [WORK]]   (default 512; WORK, the folder made for the run,
 //                   is kept when named, and otherwise made in the system's temp folder and removed)
 #include <fcntl.h>
@@ -231,8 +231,13 @@ int main(int argc, char** argv) {
   for (const fs::path& file : files) size += fs::file_size(file);
   std::printf("%.0f MiB in %d day files, %d players\n\n", static_cast<double>(size) / (1 << 20),
               kDays, kPlayers);
-  std::printf("| search | tallyrook audit | matches | grep -c -F | matches | ratio |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  // ripgrep searches files on every core; -j1 on one, as tallyrook audit does.
+  const bool ripgrep = std::system("rg --version >/dev/null 2>&1") == 0;
+  if (!ripgrep) std::printf("(ripgrep is not installed: its columns are left out)\n\n");
+  std::printf(
+      "| search | tallyrook audit | peak memory | matches | grep -c -F | rg -c -F | rg -j1 "
+      "-c -F | matches | to grep | to rg |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   const struct {
     const char* label;
     std::vector<std::string> audit;
@@ -248,14 +253,28 @@ int main(int argc, char** argv) {
     audit.insert(audit.end(), {"--format", "jsonl"});
     const Run ours = Best(audit, output);
     const Run grep = Best(with_files({"grep", "-c", "-F", "-h", search.needle}), output);
-    std::size_t counted = 0;
-    for (std::size_t at = 0; at < grep.out.size();) {
-      const std::size_t end = grep.out.find('\n', at);
-      counted += std::strtoull(grep.out.substr(at, end - at).c_str(), nullptr, 10);
-      at = end + 1;
+    const auto counted = [](const Run& run) {
+      std::size_t count = 0;
+      for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        count += std::strtoull(run.out.substr(at, end - at).c_str(), nullptr, 10);
+        at = end + 1;
+      }
+      return count;
+    };
+    Run rg{};
+    Run rg_one{};
+    if (ripgrep) {
+      rg = Best(with_files({"rg", "-c", "-F", "--no-filename", search.needle}), output);
+      rg_one = Best(with_files({"rg", "-j1", "-c", "-F", "--no-filename", search.needle}), output);
+      if (counted(rg) != counted(grep) || counted(rg_one) != counted(grep))
+        std::printf("ripgrep counted otherwise!\n");
     }
-    std::printf("| %s | %.2f s | %zu | %.2f s | %zu | %.2f× |\n", search.label, ours.seconds,
-                ours.lines, grep.seconds, counted, ours.seconds / grep.seconds);
+    std::printf(
+        "| %s | %.2f s | %.1f MiB | %zu | %.2f s | %.2f s | %.2f s | %zu | %.2f× | %.2f× |\n",
+        search.label, ours.seconds, static_cast<double>(ours.peak_kilobytes) / 1024, ours.lines,
+        grep.seconds, rg.seconds, rg_one.seconds, counted(grep), ours.seconds / grep.seconds,
+        ripgrep ? ours.seconds / rg.seconds : 0.0);
     whole = ours.seconds;
   }
   const std::string last_day = files.back().stem().string();
