@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kMostSkippedShown = 5;
 
 // The line cut to `limit` bytes, at a character's start, saying how much was left out.

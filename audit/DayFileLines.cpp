@@ -20,10 +20,9 @@ constexpr std::size_t kBlock = 128 * 1024;
 DayFileLines::DayFileLines(std::FILE* file, std::uint64_t start)
     : file_(file),
       offset_(start),
-      seek_failed_(start != 0 && !Platform::SeekTo(file, start)),
-      buffer_(kMaxAuditLineBytes + kBlock) {
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // the blocks are read straight into the buffer
-}
+      // Always: a bisection before may have moved the file (on Windows, ReadAt seeks).
+      seek_failed_(!Platform::SeekTo(file, start)),
+      buffer_(kMaxAuditLineBytes + kBlock) {}
 
 DayFileLines::~DayFileLines() {
   std::fclose(file_);
@@ -54,7 +53,10 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* ho
         }
       }
       begin_ = static_cast<std::size_t>(start - data);
-      if (hit != end) feed = static_cast<const char*>(std::memchr(hit, '\n', end - hit));
+      if (hit != end) {
+        feed =
+            static_cast<const char*>(std::memchr(hit, '\n', static_cast<std::size_t>(end - hit)));
+      }
     } else {
       feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     }
@@ -113,6 +115,9 @@ std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) 
   } else if (!std::filesystem::is_regular_file(status)) {
     problem = "not a regular file";
   } else if (std::FILE* opened = Platform::OpenRegularToRead(file)) {
+    // Before any other use of the stream, as the C library asks: the readers read blocks
+    // straight into their own buffers.
+    std::setvbuf(opened, nullptr, _IONBF, 0);
     return opened;
   } else {
     problem = errno == EINVAL ? "not a regular file"

@@ -34,7 +34,8 @@ class DayFileLines {
     std::uint64_t offset;   // the byte of the file where the line starts
   };
 
-  // Takes the file, and closes it; reads from the byte `start`, a line's start.
+  // Takes the file, opened by OpenDayFile, and closes it; reads from the byte `start`, a line's
+  // start.
   explicit DayFileLines(std::FILE* file, std::uint64_t start = 0);
   ~DayFileLines();
   DayFileLines(const DayFileLines&) = delete;

@@ -256,10 +256,11 @@ TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
   std::string day;
   std::vector<std::string> lines;
   std::size_t no_record_at = 0;
-  for (int minute = 0; minute < 600; ++minute) {
+  for (std::int64_t minute = 0; minute < 600; ++minute) {
     const std::string time = Tallyrook::IsoTime(
         *Tallyrook::ParseDay("2026-12-01") * Tallyrook::kMillisecondsPerDay + minute * 60'000);
-    lines.push_back(RconLine(time.c_str(), std::string(200 + minute % 7, 'x').c_str()));
+    lines.push_back(RconLine(time.c_str(),
+                             std::string(static_cast<std::size_t>(200 + minute % 7), 'x').c_str()));
     day += lines.back();
     if (minute == 300) {
       no_record_at = day.size();
