@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <stdexcept>
 
@@ -55,27 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto entry = Tallyrook::ReadAuditLine(line))
     CheckShown(Tallyrook::AuditTextLine(*entry));
-  const auto scanned = Tallyrook::ScanAuditLine(line);
-  if (!scanned) return 0;  // the parse decides alone
-  const auto parsed = Tallyrook::ReadAuditLine(line);
-  if (!parsed) std::abort();
-  const Tallyrook::AuditLineFields fields = Tallyrook::FieldsOf(*parsed);
-  if (!(fields == *scanned)) std::abort();
-  // Filters made of the line's own values, and of others.
-  std::vector<Tallyrook::AuditQuery> queries(10);
-  queries[1].player = std::string(scanned->steam_name.value_or("Ada"));
-  queries[2].player = std::string(scanned->steam_id.value_or("1"));
-  queries[3].command = std::string(scanned->word);
-  queries[4].kind = Tallyrook::CommandKind::Console;
-  queries[5].since = std::string(scanned->time.substr(0, 16));
-  queries[6].until = std::string(scanned->time.substr(0, 10));
-  queries[7].command = "GiveItemNum";
-  queries[8].text = Tallyrook::FoldCase(scanned->CommandText().substr(0, 3));
-  queries[9].text = "\\\"";
-  for (const Tallyrook::AuditQuery& query : queries) {
-    if (Tallyrook::MatchesQuery(*scanned, query) != Tallyrook::MatchesQuery(fields, query)) {
-      std::abort();
-    }
-  }
+  if (!audit_check::Disagreement(line).empty()) std::abort();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "DayFileLines.h"
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
+#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace {
@@ -125,6 +126,9 @@ TEST_F(AuditCommandTest, LookupsAnswerWithTheNewestMatchingRecordsAsTheProgramPr
       {"rcon", "Tallyrook.Audit --player", {"--player needs a value" + usage}},
       {"alice", "Tallyrook.Audit Ada", {"unknown argument Ada" + usage}},
       {"rcon", "Tallyrook.Audit --kind \"rcon", {"a double quote is not closed" + usage}},
+      {"rcon",
+       "Tallyrook.Audit --player \"Ada\"--last 5",
+       {"a closing double quote ends a word" + usage}},
       // Said back in the reply, an argument may not reverse the line or end it.
       {"rcon",
        "Tallyrook.Audit --player Eve\xE2\x80\xAE",
@@ -403,6 +407,17 @@ TEST_F(AuditCommandTest, AReplyStaysWithinWhatOneRconResponseCarriesAndEachRecor
   }
   EXPECT_EQ(shown.back(),
             "\xE2\x80\xA6 " + std::to_string(50 - (shown.size() - 1)) + " more, narrow the search");
+  // A line cut for its length is cut between characters, wherever they fall.
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    Tallyrook::LookupFound found;
+    found.newest.emplace_back();
+    Tallyrook::AuditRecord& record = found.newest.back().record;
+    record.time = "2026-12-11T08:00:00.000Z";
+    record.kind = CommandKind::Rcon;
+    record.command = std::string(shift, 'x');
+    for (int i = 0; i < 1000; ++i) record.command += "\xE2\x82\xAC";  // the euro sign
+    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::LookupReply(found))) << shift;
+  }
 }
 
 // The registry's thirteen slots in the host's order, as its public header declares them.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 
+#include "AuditLine.h"
 #include "AuditLog.h"
 #include "DayFileLines.h"
 #include "EmulatedHost.h"
@@ -142,6 +143,11 @@ TEST_F(AuditLogTest, EachReportedCommandLeavesOneExactRecordAndNothingElseDoes) 
       {[&] { return Console(kAlice, "admincheat ServerChat my pw is SetPassword hunter2"); },
        {With(alice_console, "admincheat ServerChat my pw is SetPassword [arguments hidden]",
              "ServerChat", "Default", "console")}},
+      // Of two listed words, the one that comes first in the command hides, whatever the list's
+      // order (fly is listed before SetPassword).
+      {[&] { return Console(kAlice, "admincheat ServerChat a SetPassword hunter2 fly b"); },
+       {With(alice_console, "admincheat ServerChat a SetPassword [arguments hidden]", "ServerChat",
+             "Default", "console")}},
       {[&] { return Rcon("cheat \"SaveWorld now"); },
        {With(rcon, "cheat \"SaveWorld [arguments hidden]", "SaveWorld", "Default", "rcon")}},
       {[&] { return Rcon("SaveWorld now"); },
@@ -356,6 +362,38 @@ TEST_F(AuditLogTest, WithoutTheKeyNoFileIsWritten) {
 std::int64_t test_clock = 0;
 std::int64_t TestClock() noexcept {
   return test_clock;
+}
+
+// Whatever the player's texts, the record is one line that every reader takes: each text that
+// would make it longer is cut, saying how much.
+TEST(AuditFileTest, ARecordOfAnySizeStaysALineTheReadersTake) {
+  const fs::path folder = UniqueTestFolder();
+  test_clock = *Tallyrook::ParseDay("2026-03-01") * Tallyrook::kMillisecondsPerDay;
+  Tallyrook::AuditLog log(
+      folder, Tallyrook::AuditSettings{folder.string(), 90, 256},
+      [](const std::string& warning) { ADD_FAILURE() << warning; }, TestClock);
+  const std::string huge(2'000'000, 'n');
+  const std::function<void(Tallyrook::AuditRecord&)> rows[] = {
+      [&](Tallyrook::AuditRecord& record) { record.steam_name = huge; },
+      [&](Tallyrook::AuditRecord& record) { record.command = huge; },
+      [&](Tallyrook::AuditRecord& record) { record.word = huge; },
+      [&](Tallyrook::AuditRecord& record) {
+        record.words = std::vector<std::string>(100'000, "name");
+      },
+  };
+  for (const auto& row : rows) {
+    Tallyrook::AuditRecord record =
+        AuditRecordOf("", Tallyrook::CommandKind::Chat, "76", "Ada", "/tp", "/tp", true);
+    row(record);
+    log.Write(record);
+  }
+  const std::vector<std::string> lines = DayFileLines(folder);
+  ASSERT_EQ(lines.size(), std::size(rows));
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), Tallyrook::kMaxAuditLineBytes);
+    EXPECT_TRUE(Tallyrook::ReadAuditLine(line).has_value());
+  }
+  fs::remove_all(folder);
 }
 
 TEST(AuditFileTest, DaysChangeAtUtcMidnightAndFailuresAreWarnedAtMostHourly) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -13,11 +14,13 @@
 #include <sys/stat.h>
 #endif
 
+#include "AuditLineAgreement.h"
 #include "AuditLog.h"
 #include "AuditSearch.h"
 #include "DayFileLines.h"
 #include "EmulatedServerFixture.h"
 #include "LiteralSearch.h"
+#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace {
@@ -230,6 +233,61 @@ TEST(LiteralSearchTest, FindsTheFirstPlaceAPlainSearchFinds) {
   }
 }
 
+// The fuzzer's check, on each of its seeds and on the shapes where the scan once took what the
+// parse refuses or read a field in its escaped form.
+TEST(AuditLineAgreementTest, TheScanAndTheParseAgreeOnEverySeedAndShape) {
+  std::vector<std::string> lines;
+  for (const auto& seed :
+       fs::directory_iterator(fs::path(TALLYROOK_SOURCE_DIR) / "fuzz" / "corpus" / "audit")) {
+    std::ifstream file(seed.path(), std::ios::binary);
+    lines.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(lines.size(), 7u);
+  const auto without_feed = [](std::string line) { return line.substr(0, line.size() - 1); };
+  const std::string record = without_feed(RconLine("2026-12-01T10:00:00.000Z", "SaveWorld"));
+  const std::string chat =
+      without_feed(AuditLine("2026-12-01T10:00:00.000Z", Tallyrook::CommandKind::Chat, "76", "Ada",
+                             "/tp home", "/tp", true));
+  const auto replaced = [](std::string line, const std::string& from, const std::string& to) {
+    return line.replace(line.find(from), from.size(), to);
+  };
+  for (const std::string& shape : {
+           record, chat, replaced(record, "Save", "Sa\x1Fve"),  // a raw control
+           replaced(record, "12-01T", "12-99T"),                // no such day
+           replaced(record, "00.000Z", "00.0000Z"),             // a digit too many
+           record + "x",                                        // bytes after the record
+           without_feed(Tallyrook::DroppedLine("2026-12-01T10:00:00.000Z")) + "x",
+           replaced(record, "\"word\":\"SaveWorld", "\"word\":\"Save\\u0001World"),
+           replaced(chat, "\"76\"", "\"7\\\"6\""),          // an escaped Steam ID
+           replaced(chat, "\"Ada\"", "\"A\\\\da\""),        // an escaped name
+           replaced(chat, "/tp home", "/tp \\\"HOME\\\""),  // an escaped command
+       }) {
+    lines.push_back(shape);
+  }
+  for (const std::string& line : lines) EXPECT_EQ(audit_check::Disagreement(line), "") << line;
+}
+
+// Whatever a field holds, a record shows as one line that nothing in it can break or reverse.
+TEST(AuditTextLineTest, NoFieldCanBreakOrReverseItsLine) {
+  for (const char* hostile : {"\n", "\r", "\x1B", "\x7F", "\xC2\x85", "\xD8\x9C", "\xE2\x80\x8E",
+                              "\xE2\x80\x8F", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAA",
+                              "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(hostile)));
+    Tallyrook::AuditEntry entry;
+    Tallyrook::AuditRecord& record = entry.record;
+    record.time = "2026-12-01T10:00:00.000Z";
+    record.steam_id = std::string("76") + hostile;
+    record.steam_name = std::string("Ada") + hostile;
+    record.command = std::string("fly") + hostile;
+    record.channel = std::string("log") + hostile;
+    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+    record.channels = std::vector<std::string>{"a", std::string("b") + hostile};
+    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+    entry.dropped = std::string("full") + hostile;
+    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+  }
+}
+
 TEST(AuditTimeBoundTest, TimesBeforeNowCountFromTheClockGiven) {
   const std::int64_t now =
       *Tallyrook::ParseDay("2026-12-13") * Tallyrook::kMillisecondsPerDay + 37'230'456;
@@ -240,6 +298,8 @@ TEST(AuditTimeBoundTest, TimesBeforeNowCountFromTheClockGiven) {
       {"today", "2026-12-13"},
       {"Yesterday", "2026-12-12"},
       {"2026-12-12T18:03Z", "2026-12-12T18:03"},
+      {"2026-12-12T23:59:59.999", "2026-12-12T23:59:59.999"},
+      {"2026-12-12T23:59:60", std::nullopt},
       {"2w", std::nullopt},
       {"h", std::nullopt},
       {"-2h", std::nullopt},

@@ -315,6 +315,12 @@ TEST_F(DevserverTest, AuditFiltersTheRecordsAndNamesEachLineThatIsNotOne) {
     EXPECT_EQ(run.out, "") << usage;
   }
   EXPECT_EQ(Admin("audit \"" + (directory_ / "none").string() + "\"").status, 2);
+  const fs::path alone = directory_ / "alone.jsonl";
+  const Outcome half =
+      Admin("audit \"" + folder.string() + "\" --session \"" + alone.string() + "\"");
+  EXPECT_EQ(half.status, 2);
+  EXPECT_NE(half.err.find("--session and --players go together"), std::string::npos) << half.err;
+  EXPECT_FALSE(fs::exists(alone));
   const Outcome help = Admin("audit --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: tallyrook check", 0), 0u) << help.out;
