@@ -6,7 +6,7 @@ set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(cmake ninja-build g++ nlohmann-json3-dev libspdlog-dev libfmt-dev libgtest-dev
-            libgmock-dev libbenchmark-dev python3-jsonschema)
+            libgmock-dev libbenchmark-dev python3-jsonschema unicode-data)
 fi
 
 command -v dpkg-query >/dev/null || exit 0

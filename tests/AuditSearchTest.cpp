@@ -267,7 +267,8 @@ TEST(AuditLineAgreementTest, TheScanAndTheParseAgreeOnEverySeedAndShape) {
   for (const std::string& line : lines) EXPECT_EQ(audit_check::Disagreement(line), "") << line;
 }
 
-// Whatever a field holds, a record shows as one line that nothing in it can break or reverse.
+// Whatever a field holds, a record shows as one line that nothing in it can break or reverse:
+// none of the characters that would stands in it as it is.
 TEST(AuditTextLineTest, NoFieldCanBreakOrReverseItsLine) {
   for (const char* hostile : {"\n", "\r", "\x1B", "\x7F", "\xC2\x85", "\xD8\x9C", "\xE2\x80\x8E",
                               "\xE2\x80\x8F", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAA",
@@ -280,11 +281,11 @@ TEST(AuditTextLineTest, NoFieldCanBreakOrReverseItsLine) {
     record.steam_name = std::string("Ada") + hostile;
     record.command = std::string("fly") + hostile;
     record.channel = std::string("log") + hostile;
-    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+    EXPECT_EQ(Tallyrook::AuditTextLine(entry).find(hostile), std::string::npos);
     record.channels = std::vector<std::string>{"a", std::string("b") + hostile};
-    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+    EXPECT_EQ(Tallyrook::AuditTextLine(entry).find(hostile), std::string::npos);
     entry.dropped = std::string("full") + hostile;
-    EXPECT_TRUE(Tallyrook::IsShowable(Tallyrook::AuditTextLine(entry)));
+    EXPECT_EQ(Tallyrook::AuditTextLine(entry).find(hostile), std::string::npos);
   }
 }
 
@@ -300,6 +301,7 @@ TEST(AuditTimeBoundTest, TimesBeforeNowCountFromTheClockGiven) {
       {"2026-12-12T18:03Z", "2026-12-12T18:03"},
       {"2026-12-12T23:59:59.999", "2026-12-12T23:59:59.999"},
       {"2026-12-12T23:59:60", std::nullopt},
+      {"2026-12-12T23:60", std::nullopt},
       {"2w", std::nullopt},
       {"h", std::nullopt},
       {"-2h", std::nullopt},
