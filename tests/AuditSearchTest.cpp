@@ -362,6 +362,14 @@ TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
   }
 }
 
+// Follows the folder, printing the lines as written, into streams that `wait` looks at.
+void FollowLines(const fs::path& folder, std::ostream& out, std::ostream& err,
+                 const Tallyrook::WaitForRecords& wait) {
+  AuditQuery query;
+  query.jsonl = true;
+  Tallyrook::ShowAudit({folder.u8string()}, query, out, err, wait);
+}
+
 std::int64_t follow_clock = 0;
 std::int64_t FollowClock() noexcept {
   return follow_clock;
@@ -407,9 +415,7 @@ TEST_F(AuditSearchTest, FollowingPrintsEachNewRecordOnceItIsWholeAcrossMidnight)
         return false;
     }
   };
-  AuditQuery query;
-  query.jsonl = true;
-  Tallyrook::ShowAudit({folder_.u8string()}, query, out, err, wait);
+  FollowLines(folder_, out, err, wait);
   EXPECT_EQ(out.str(), before + RconLine("2026-12-01T23:59:59.999Z", "Broadcast") + half +
                            RconLine("2026-12-02T00:00:00.000Z", "DestroyWildDinos"));
   EXPECT_EQ(err.str(), "");
@@ -471,9 +477,7 @@ TEST_F(AuditSearchTest, FollowingReadsARewrittenFileAgainAndCompletesALineAfterT
         return false;
     }
   };
-  AuditQuery query;
-  query.jsonl = true;
-  Tallyrook::ShowAudit({folder_.u8string()}, query, out, err, wait);
+  FollowLines(folder_, out, err, wait);
   EXPECT_EQ(out.str(), a + b + (kReplaces ? b : "") + c + d + e);
   EXPECT_EQ(err.str(), expected_err);
   EXPECT_EQ(waits, 5);
