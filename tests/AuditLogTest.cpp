@@ -3,12 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "AuditLine.h"
 #include "AuditLog.h"
+#include "AuditSearch.h"
 #include "DayFileLines.h"
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
@@ -398,6 +405,55 @@ TEST(AuditFileTest, ARecordOfAnySizeStaysALineTheReadersTake) {
   }
   fs::remove_all(folder);
 }
+
+#ifndef _WIN32
+// A disk that fills, as the system's limit on a file's size makes one: a write that comes up
+// short, one that fails, then room again. The next record starts a line of its own, and the
+// search names the fragment and reads every record around it.
+TEST(AuditFileTest, AFullDiskLeavesAFragmentThatNoRecordIsGluedTo) {
+  const fs::path folder = UniqueTestFolder();
+  test_clock = *Tallyrook::ParseDay("2026-03-01") * Tallyrook::kMillisecondsPerDay;
+  std::vector<std::string> warnings;
+  Tallyrook::AuditLog log(
+      folder, Tallyrook::AuditSettings{folder.string(), 90, 256},
+      [&](const std::string& warning) { warnings.push_back(warning); }, TestClock);
+  const auto write = [&](const char* command) {
+    log.Write(
+        AuditRecordOf("", Tallyrook::CommandKind::Rcon, nullptr, nullptr, command, command, true));
+  };
+  write("first");
+  const fs::path file = folder / "2026-03-01.jsonl";
+  const std::string first = FileText(file);
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails with EFBIG
+  rlimit full = unlimited;
+  full.rlim_cur = first.size() + 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  write("cut short");
+  write("lost");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  std::signal(SIGXFSZ, ignored);
+  write("after");
+  const std::string text = FileText(file);
+  const std::string after = AuditLine("2026-03-01T00:00:00.000Z", Tallyrook::CommandKind::Rcon,
+                                      nullptr, nullptr, "after", "after", true);
+  EXPECT_EQ(text.size(), first.size() + 40 + 1 + after.size());
+  EXPECT_EQ(text.substr(first.size() + 40), "\n" + after);
+  ASSERT_EQ(warnings.size(), 1u);  // at most one an hour
+  EXPECT_NE(warnings[0].find("can't write to " + file.u8string() + ": File too large"),
+            std::string::npos)
+      << warnings[0];
+  std::ostringstream out;
+  std::ostringstream err;
+  Tallyrook::AuditQuery query;
+  query.jsonl = true;
+  Tallyrook::ShowAudit({folder.u8string()}, query, out, err);
+  EXPECT_EQ(out.str(), first + after);
+  EXPECT_EQ(err.str(), file.u8string() + ":2: not a record, skipped\n");
+  fs::remove_all(folder);
+}
+#endif
 
 TEST(AuditFileTest, DaysChangeAtUtcMidnightAndFailuresAreWarnedAtMostHourly) {
   const fs::path folder = UniqueTestFolder();
