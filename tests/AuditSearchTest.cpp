@@ -437,6 +437,7 @@ TEST_F(AuditSearchTest, FollowingReadsARewrittenFileAgainAndCompletesALineAfterT
   const std::string c = RconLine("2026-12-01T12:00:00.000Z", "c");
   const std::string d = RconLine("2026-12-01T23:59:59.999Z", "d");
   const std::string e = RconLine("2026-12-02T00:00:00.000Z", "e");
+  const std::string f = RconLine("2026-12-03T00:00:00.000Z", "f");
   std::ofstream(day, std::ios::binary) << a;
   std::ostringstream out;
   std::ostringstream err;
@@ -472,15 +473,25 @@ TEST_F(AuditSearchTest, FollowingReadsARewrittenFileAgainAndCompletesALineAfterT
         return true;
       case 4:
         std::ofstream(day, std::ios::binary | std::ios::app) << d.substr(30);
+        // A line that is never completed: once the next day's file is there and the line has
+        // had its wait, it is named.
+        std::ofstream(folder_ / "2026-12-02.jsonl", std::ios::binary | std::ios::app)
+            << e.substr(0, 30);
+        std::ofstream(folder_ / "2026-12-03.jsonl", std::ios::binary) << f;
+        expected_err += (folder_ / "2026-12-02.jsonl").u8string() +
+                        ":2: not a record, skipped (the last line, cut short: the server stopped "
+                        "while writing it)\n";
+        return true;
+      case 5:
         return true;
       default:
         return false;
     }
   };
   FollowLines(folder_, out, err, wait);
-  EXPECT_EQ(out.str(), a + b + (kReplaces ? b : "") + c + d + e);
+  EXPECT_EQ(out.str(), a + b + (kReplaces ? b : "") + c + d + e + f);
   EXPECT_EQ(err.str(), expected_err);
-  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(waits, 6);
 }
 
 }  // namespace
