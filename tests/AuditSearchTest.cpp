@@ -94,6 +94,9 @@ TEST_F(AuditSearchTest, EveryFileAndLineNotReadIsNamedAndNothingHangs) {
   std::string twice = RconLine("2026-12-05T01:00:00.000Z", "DoExit");
   twice.insert(twice.size() - 2, ",\"relayed\":false");
   std::ofstream(folder_ / "2026-12-05.jsonl", std::ios::binary) << other_day << twice;
+  // A last line over the bound with no line feed after it: one line, passed over.
+  std::ofstream(folder_ / "2026-12-06.jsonl", std::ios::binary)
+      << std::string(Tallyrook::kMaxAuditLineBytes + 10, 'z');
   const std::string fifth = (folder_ / "2026-12-05.jsonl").u8string();
   AuditQuery query;
   query.jsonl = true;
@@ -103,7 +106,10 @@ TEST_F(AuditSearchTest, EveryFileAndLineNotReadIsNamedAndNothingHangs) {
                            ":1: a record of 2026-12-04 in the file of 2026-12-05; matched by its "
                            "own time\n" +
                            fifth +
-                           ":2: the key \"relayed\" is given twice; its last value is read\n");
+                           ":2: the key \"relayed\" is given twice; its last value is read\n" +
+                           (folder_ / "2026-12-06.jsonl").u8string() + ":1: longer than " +
+                           std::to_string(Tallyrook::kMaxAuditLineBytes) +
+                           " bytes, so not a record the plugin wrote; skipped unread\n");
 }
 
 TEST_F(AuditSearchTest, SeveralFoldersAreMergedByTimeAndEachTextLineNamesItsFolder) {
