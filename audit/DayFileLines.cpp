@@ -92,7 +92,7 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* ho
     // So that a later call reads what the writer appends meanwhile: a seek clears the end of
     // file, which Windows' C runtime otherwise keeps for the file's descriptor too.
     std::fseek(file_, 0, SEEK_CUR);
-    if (more_to_come || passing_over_ || end_ == 0) return {Kind::End, {}, number_, offset_};
+    if (more_to_come || end_ == 0) return {Kind::End, {}, number_, offset_};
     begin_ = end_;
     if (holding != nullptr && holding->Find(data, data + end_) == data + end_) {
       return {Kind::End, {}, number_, offset_};
