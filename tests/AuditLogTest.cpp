@@ -379,7 +379,7 @@ std::int64_t TestClock() noexcept {
 TEST(AuditFileTest, ARecordOfAnySizeStaysALineTheReadersTake) {
   const fs::path folder = UniqueTestFolder();
   test_clock = *Tallyrook::ParseDay("2026-03-01") * Tallyrook::kMillisecondsPerDay;
-  Tallyrook::AuditLog log(
+  auto log = std::make_unique<Tallyrook::AuditLog>(
       folder, Tallyrook::AuditSettings{folder.string(), 90, 256},
       [](const std::string& warning) { ADD_FAILURE() << warning; }, TestClock);
   const std::string huge(2'000'000, 'n');
@@ -395,8 +395,9 @@ TEST(AuditFileTest, ARecordOfAnySizeStaysALineTheReadersTake) {
     Tallyrook::AuditRecord record =
         AuditRecordOf("", Tallyrook::CommandKind::Chat, "76", "Ada", "/tp", "/tp", true);
     row(record);
-    log.Write(record);
+    log->Write(record);
   }
+  log.reset();  // Windows removes the day's file only once it is closed
   const std::vector<std::string> lines = DayFileLines(folder);
   ASSERT_EQ(lines.size(), std::size(rows));
   for (const std::string& line : lines) {
@@ -414,11 +415,11 @@ TEST(AuditFileTest, AFullDiskLeavesAFragmentThatNoRecordIsGluedTo) {
   const fs::path folder = UniqueTestFolder();
   test_clock = *Tallyrook::ParseDay("2026-03-01") * Tallyrook::kMillisecondsPerDay;
   std::vector<std::string> warnings;
-  Tallyrook::AuditLog log(
+  auto log = std::make_unique<Tallyrook::AuditLog>(
       folder, Tallyrook::AuditSettings{folder.string(), 90, 256},
       [&](const std::string& warning) { warnings.push_back(warning); }, TestClock);
   const auto write = [&](const char* command) {
-    log.Write(
+    log->Write(
         AuditRecordOf("", Tallyrook::CommandKind::Rcon, nullptr, nullptr, command, command, true));
   };
   write("first");
@@ -435,6 +436,7 @@ TEST(AuditFileTest, AFullDiskLeavesAFragmentThatNoRecordIsGluedTo) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
   std::signal(SIGXFSZ, ignored);
   write("after");
+  log.reset();
   const std::string text = FileText(file);
   const std::string after = AuditLine("2026-03-01T00:00:00.000Z", Tallyrook::CommandKind::Rcon,
                                       nullptr, nullptr, "after", "after", true);
