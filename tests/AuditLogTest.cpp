@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +10,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+
+#include <csignal>
 #endif
 
 #include "AuditLine.h"
