@@ -11,9 +11,9 @@
 
 #include <stdexcept>
 
+#include "AuditLineAgreement.h"
 #include "AuditLookup.h"
 #include "AuditSearch.h"
-#include "CaseFolding.h"
 
 namespace {
 
