@@ -156,13 +156,12 @@ class Search {
         const char* const data = buffer_.data();
         const char* const hit = literal_->Find(data + start, data + stop);
         if (hit == data + stop) break;
-        next = static_cast<std::size_t>(hit - data);
-        while (next > start && buffer_[next - 1] != '\n') --next;
+        next = static_cast<std::size_t>(LineStart(data + start, hit) - data);
       }
       const std::size_t feed = std::min(buffer_.find('\n', next), stop);
-      std::string_view line(buffer_.data() + next, feed - next);
+      const std::string_view line =
+          WithoutCarriageReturn(std::string_view(buffer_.data() + next, feed - next));
       start = feed + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a line ending CR LF
       if (line.empty() || lookup_.leave_out == LinePlace{day_, at + next}) continue;
       std::optional<AuditEntry> parsed;
       const std::optional<AuditLineFields> fields = ReadLineFields(line, parsed);

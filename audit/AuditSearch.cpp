@@ -230,13 +230,13 @@ class FolderRecords {
         days_.push_back(day);
         listed_until_ = day;
       } else if (std::find(days_.begin(), days_.end(), day) == days_.end() &&
-                 misnamed_.insert(path).second) {
+                 files_named_.insert(path).second) {
         errors_ << path.u8string()
                 << ": appeared after later days were read; not read (search again to read it)\n";
       }
     }
     for (const fs::path& file : misnamed) {
-      if (!misnamed_.insert(file).second) continue;
+      if (!files_named_.insert(file).second) continue;
       errors_ << file.u8string()
               << ": not a day file (the plugin names them YYYY-MM-DD.jsonl, of a real date), "
                  "not read\n";
@@ -272,7 +272,7 @@ class FolderRecords {
   const std::optional<LiteralSearch> literal_;
   std::deque<fs::path> files_;  // a deque: a match points at its file while more are listed
   std::deque<std::int64_t> days_;
-  std::set<fs::path> misnamed_;  // and the late day files, each named once
+  std::set<fs::path> files_named_;  // misnamed or late: each is named once
   std::size_t next_ = 0;
   std::optional<std::int64_t> listed_until_;
   fs::path current_;

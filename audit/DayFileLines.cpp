@@ -30,9 +30,7 @@ DayFileLines::~DayFileLines() {
 
 DayFileLines::Next DayFileLines::Line(Kind kind, std::string_view text) {
   const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(text.data() - buffer_.data());
-  // A line written on Windows ends in CR LF: the CR is part of its end.
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return {kind, text, ++number_, offset};
+  return {kind, WithoutCarriageReturn(text), ++number_, offset};
 }
 
 DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* holding) {
@@ -46,12 +44,7 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* ho
       const char* const hit = holding->Find(start, end);
       // The line around the first hit; without one, the part of a line after the last feed,
       // where the literal may go on in the next block.
-      for (const char* at = hit; at > start; --at) {
-        if (at[-1] == '\n') {
-          start = at;
-          break;
-        }
-      }
+      start = LineStart(start, hit);
       begin_ = static_cast<std::size_t>(start - data);
       if (hit != end) {
         feed =

@@ -66,6 +66,18 @@ class DayFileLines {
   bool passing_over_ = false;  // in a line too long, already named
 };
 
+// The start of the line that holds `at`: just after the last line feed in [begin, at), or begin.
+inline const char* LineStart(const char* begin, const char* at) noexcept {
+  while (at > begin && at[-1] != '\n') --at;
+  return at;
+}
+
+// A line without the CR of a CR LF end, as Windows' editors write one.
+inline std::string_view WithoutCarriageReturn(std::string_view line) noexcept {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // Where a line of the audit folder starts: its day file's day, and the byte in it.
 struct LinePlace {
   std::int64_t day;
