@@ -16,6 +16,7 @@
 #include "DayFileLines.h"
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
+#include "ShortReads.h"
 #include "ShownText.h"
 #include "UtcTime.h"
 
@@ -295,7 +296,8 @@ TEST_F(AuditCommandTest, ALookupReadsAtMostItsBoundAndSaysHowFarBackItGot) {
 }
 
 // Reading backwards: lines longer than any record, a last line cut short, an empty day file,
-// something that is no regular file; none of them stops the lookup or hangs it.
+// something that is no regular file, reads that come back short; none of them stops the lookup
+// or hangs it.
 TEST_F(AuditCommandTest, ReadingBackwardsPassesOverWhatIsNoRecord) {
   const fs::path folder = UniqueTestFolder();
   const std::string a = AuditLine("2026-12-10T01:00:00.000Z", CommandKind::Rcon, nullptr, nullptr,
@@ -320,17 +322,20 @@ TEST_F(AuditCommandTest, ReadingBackwardsPassesOverWhatIsNoRecord) {
       {"an empty file", "", {"SaveWorld"}},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(row.what);
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::ofstream(folder / "2026-12-10.jsonl", std::ios::binary) << a;
     std::ofstream(folder / "2026-12-11.jsonl", std::ios::binary) << row.newer;
-    const Tallyrook::LookupFound found =
-        Tallyrook::FindNewestRecords(folder, Tallyrook::AuditLookup{}, 16 * 1024 * 1024);
-    std::vector<std::string> commands;
-    for (const auto& entry : found.newest) commands.push_back(entry.record.command);
-    EXPECT_EQ(commands, row.found);
-    EXPECT_FALSE(found.searched_back_to);
+    for (const std::size_t most : kMostPerRead) {
+      SCOPED_TRACE(std::string(row.what) + ", reads of at most " + std::to_string(most));
+      const ShortReads reads(most);
+      const Tallyrook::LookupFound found =
+          Tallyrook::FindNewestRecords(folder, Tallyrook::AuditLookup{}, 16 * 1024 * 1024);
+      std::vector<std::string> commands;
+      for (const auto& entry : found.newest) commands.push_back(entry.record.command);
+      EXPECT_EQ(commands, row.found);
+      EXPECT_FALSE(found.searched_back_to);
+    }
   }
   // What is not a regular file is never opened, and the reply names it.
   struct Skipped {

@@ -20,6 +20,7 @@
 #include "DayFileLines.h"
 #include "EmulatedServerFixture.h"
 #include "LiteralSearch.h"
+#include "ShortReads.h"
 #include "ShownText.h"
 #include "UtcTime.h"
 
@@ -346,26 +347,29 @@ TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
       {"2026-12-01T05:00:30", "2026-12-01T05:02:59.999", 301, 302},
       {"2026-12-01T09:59", "2026-12-02", 599, 599},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.since) + " " + row.until);
-    AuditQuery query;
-    query.jsonl = true;
-    query.since = row.since;
-    query.until = row.until;
-    const Shown shown = Show({folder_}, query);
-    std::string expected;
-    for (std::size_t i = row.first; i <= row.last; ++i) expected += lines[i];
-    EXPECT_EQ(shown.out, expected);
-    // The line that is no record is named only where it is read; after a seek by its byte, as
-    // the lines before are not counted.
-    std::string err;
-    if (row.first <= 300 && row.last > 300) {
-      err = (folder_ / "2026-12-01.jsonl").u8string() +
-            (row.first == 0 ? ":302" : " at byte " + std::to_string(no_record_at)) +
-            ": not a record, skipped\n";
+  for (const std::size_t most : kMostPerRead)
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.since) + " " + row.until + ", reads of at most " +
+                   std::to_string(most));
+      const ShortReads reads(most);
+      AuditQuery query;
+      query.jsonl = true;
+      query.since = row.since;
+      query.until = row.until;
+      const Shown shown = Show({folder_}, query);
+      std::string expected;
+      for (std::size_t i = row.first; i <= row.last; ++i) expected += lines[i];
+      EXPECT_EQ(shown.out, expected);
+      // The line that is no record is named only where it is read; after a seek by its byte, as
+      // the lines before are not counted.
+      std::string err;
+      if (row.first <= 300 && row.last > 300) {
+        err = (folder_ / "2026-12-01.jsonl").u8string() +
+              (row.first == 0 ? ":302" : " at byte " + std::to_string(no_record_at)) +
+              ": not a record, skipped\n";
+      }
+      EXPECT_EQ(shown.err, err);
     }
-    EXPECT_EQ(shown.err, err);
-  }
 }
 
 // Follows the folder, printing the lines as written, into streams that `wait` looks at.
