@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "ConfigCheck.h"
 #include "EmulatedHost.h"
 #include "EmulatedServerFixture.h"
 
@@ -65,6 +67,9 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
     const char* what;
     std::string content;
     const char* outcome;
+    // For a file that loads: the warning of `tallyrook check` that a value in it is ignored,
+    // which the schema then flags too.
+    const char* ignored = nullptr;
   };
   const Case cases[] = {
       {"empty object", "{}", ""},
@@ -74,7 +79,23 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
       {"groups as an object, keyed",
        R"({"ChannelGroups":{"b":)" + kGroup + R"(,"a":)" + kGroup + "}}", ""},
       {"a list given as one string", R"({"IgnoreChatCommands":"/help"})", ""},
-      {"unread keys of any type", R"({"StaffGroups":5,"LogEverything":"yes","Other":[]})", ""},
+      {"staff groups and log everything as the plugin reads them",
+       R"({"StaffGroups":{"a":"Admins"},"LogEverything":false})", ""},
+      {"log everything not a boolean", R"({"LogEverything":"yes","IgnoreRconCommands":"x"})", "",
+       "LogEverything is not true or false"},
+      {"a staff group not a string", R"({"StaffGroups":["Admins",5]})", "",
+       "StaffGroups[1] (line 1): not a string"},
+      {"an unread key", R"({"Other":[]})", "", "unknown key \"Other\""},
+      {"an unread key of the audit", R"({"AuditLog":{"Folder":"a","Foldr":1}})", "",
+       "unknown key \"Foldr\""},
+      {"an unread key of a group",
+       R"({"ChannelGroups":[{"Identifier":"a","Chat":)" + kChannel + R"(,"Console":)" + kChannel +
+           R"(,"Rcon":)" + kChannel + R"(,"Admin":1}]})",
+       "", "unknown key \"Admin\""},
+      {"an unread key of a channel",
+       R"({"ChannelGroups":[{"Identifier":"a","Chat":{"ChannelTag":"t","BotName":"b","Tag":"u"},"Console":)" +
+           kChannel + R"(,"Rcon":)" + kChannel + "}]}",
+       "", "unknown key \"Tag\""},
       {"an editor's schema named", R"({"$schema":"./config.schema.json"})", ""},
       {"empty file", "", kParse},
       {"only white space", " \n\t", kParse},
@@ -90,23 +111,23 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
       {"identifier missing", R"({"ChannelGroups":[{"Chat":{}}]})", kManager},
       {"identifier a number",
        R"({"ChannelGroups":[{"Identifier":1,"Chat":)" + kChannel + R"(,"Console":)" + kChannel +
-           R"(,"Rcon":)" + kChannel + "}]})",
+           R"(,"Rcon":)" + kChannel + "}]}",
        kManager},
       {"channel missing",
        R"({"ChannelGroups":[{"Identifier":"a","Chat":)" + kChannel + R"(,"Console":)" + kChannel +
-           "}]})",
+           "}]}",
        kManager},
       {"channel an array",
        R"({"ChannelGroups":[{"Identifier":"a","Chat":[],"Console":)" + kChannel + R"(,"Rcon":)" +
-           kChannel + "}]})",
+           kChannel + "}]}",
        kManager},
       {"bot name null",
        R"({"ChannelGroups":[{"Identifier":"a","Chat":{"ChannelTag":"t","BotName":null},"Console":)" +
-           kChannel + R"(,"Rcon":)" + kChannel + "}]})",
+           kChannel + R"(,"Rcon":)" + kChannel + "}]}",
        kManager},
       {"channel command a number",
        R"({"ChannelGroups":[{"Identifier":"a","Chat":{"ChannelTag":"t","BotName":"b","Commands":["/a",2]},"Console":)" +
-           kChannel + R"(,"Rcon":)" + kChannel + "}]})",
+           kChannel + R"(,"Rcon":)" + kChannel + "}]}",
        kManager},
       {"list entry a boolean", R"({"BlacklistRconCommands":["a",true]})", kManager},
       {"list entry an object", R"({"IgnoreConsoleCommands":{"x":{}}})", kManager},
@@ -134,7 +155,8 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
   }
 #ifndef _WIN32
   // The schema editors read agrees with the load on every document that is JSON as a whole: what
-  // loads is valid, what a wrong or missing value refuses is invalid.
+  // loads is valid, unless tallyrook check warns that a value in it is ignored; what a wrong or
+  // missing value refuses is invalid.
   std::vector<std::filesystem::path> files;
   std::vector<const Case*> judged;
   for (const Case& c : cases) {
@@ -149,8 +171,13 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
   const auto verdicts = SchemaVerdicts(files, directory_);
   ASSERT_EQ(verdicts.size(), judged.size());
   for (std::size_t i = 0; i < judged.size(); ++i) {
-    EXPECT_EQ(verdicts[i] == "valid", std::string(judged[i]->outcome).empty())
-        << judged[i]->what << ": " << verdicts[i];
+    const Case& c = *judged[i];
+    EXPECT_EQ(verdicts[i] == "valid", std::string(c.outcome).empty() && c.ignored == nullptr)
+        << c.what << ": " << verdicts[i];
+    if (c.ignored == nullptr) continue;
+    std::ostringstream checked;
+    EXPECT_EQ(admin::CheckConfig(files[i].string(), false, checked), 0) << c.what;
+    EXPECT_NE(checked.str().find(c.ignored), std::string::npos) << c.what << ": " << checked.str();
   }
 #endif
 }
