@@ -1,8 +1,10 @@
 # Checks the package an admin unpacks: run as cmake -DZIP=... -DMODULE=Tallyrook.dll
 # -DSOURCE=<project> -DWINE=<wine-run> -DREADOBJ=llvm-readobj -DDEVSERVER=tallyrook-devserver.exe
-# -DHOST=version.dll -DWORK=<folder> -P this file. The zip holds exactly the plugin's folder, its
-# files the very ones the build and the repository give; its one program is the admin's, which
-# imports no host and no sibling, and runs from the unpacked folder of a server as admins have it.
+# -DHOST=version.dll -DREFUSING_HOST=<a version.dll that refuses to load> -DWINE_PROGRAM=wine
+# -DWINESERVER=wineserver -DWORK=<folder> -P this file. The zip holds exactly the plugin's
+# folder, its files the very ones the build and the repository give; its one program is the
+# admin's, which imports no host and no sibling, and runs from the unpacked folder of a server as
+# admins have it.
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 set(folder ArkApi/Plugins/Tallyrook)
 set(expected ${folder}/Tallyrook.dll ${folder}/tallyrook.exe ${folder}/PluginInfo.json
@@ -146,6 +148,30 @@ if(NOT utf16 MATCHES "save it as UTF-8")
 endif()
 file(REMOVE "${plugin}/config.json")
 admin(2 ignored check)
+
+# The program copied into Win64 beside a host that refuses to load, as an admin may run it, in a
+# wine prefix of its own that prefers the folder's version.dll to wine's: it starts, and never
+# loads the host (which would fail its start here, and on a live server start the host in it).
+set(win64 ${out}/fresh/Win64)
+file(MAKE_DIRECTORY ${win64})
+file(COPY ${out}/${folder}/tallyrook.exe ${REFUSING_HOST} DESTINATION ${win64})
+file(WRITE ${win64}/config.json "{}")
+# A macro, as the overrides' semicolon would split a list variable.
+macro(in_fresh_prefix)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${out}/fresh/prefix WINEDEBUG=-all
+                          "WINEDLLOVERRIDES=mscoree,mshtml=;version=n,b" ${ARGN})
+endmacro()
+# The prefix's own processes start first, with no pipe of ours: the program's output would
+# otherwise be waited for as long as they run.
+in_fresh_prefix(${WINE_PROGRAM} wineboot -i OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+in_fresh_prefix(${WINE_PROGRAM} ${win64}/tallyrook.exe check WORKING_DIRECTORY ${win64}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+in_fresh_prefix(${WINESERVER} -k OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+if(NOT status EQUAL 0 OR NOT output MATCHES "config\\.json: the plugin would load\\."
+   OR EXISTS "${win64}/version.dll was loaded")
+  message(FATAL_ERROR "tallyrook.exe in Win64 beside a refusing version.dll: ${status}\n"
+                      "${output}${errors}")
+endif()
 file(REMOVE_RECURSE ${out})
 message(STATUS "${ZIP}: the plugin folder, its files as built, the admin's program importing no "
                "server module, and run from an unpacked server folder")

@@ -1,9 +1,15 @@
 # One warning set for every target of the project.
 add_library(tallyrook_warnings INTERFACE)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(tallyrook_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wunused)
+set(clang_and_gcc_warnings -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
+    -Woverloaded-virtual -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wunused)
+if(MSVC)
+  # clang-cl: MSVC's level 4 (clang's -Wall -Wextra), and the same warnings as elsewhere.
+  target_compile_options(tallyrook_warnings INTERFACE /W4 ${clang_and_gcc_warnings})
+  if(TALLYROOK_WARNINGS_AS_ERRORS)
+    target_compile_options(tallyrook_warnings INTERFACE /WX)
+  endif()
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(tallyrook_warnings INTERFACE -Wall -Wextra ${clang_and_gcc_warnings})
   if(TALLYROOK_WARNINGS_AS_ERRORS)
     target_compile_options(tallyrook_warnings INTERFACE -Werror)
   endif()

@@ -14,16 +14,22 @@
 // no exception leaves. Clang (and GCC from 15) guarantee the tail call; older GCC makes it as its
 // sibling-call optimisation whenever its conditions hold, which the detours are written to meet
 // at every optimisation level, and ThreadSanitizer's exit hook would stand after the call.
+// Microsoft's cl.exe promises no tail call at all, so it cannot build this; clang-cl, the clang
+// that Visual Studio ships, takes the first branch.
 #if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::musttail)
 #define TALLYROOK_TAIL_CALL [[clang::musttail]]
 #define TALLYROOK_DETOUR
-#elif defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::musttail)
+#elif defined(__GNUC__) && __has_cpp_attribute(gnu::musttail)
 #define TALLYROOK_TAIL_CALL [[gnu::musttail]]
 #define TALLYROOK_DETOUR __attribute__((no_sanitize_thread))
-#else
+#elif defined(__GNUC__)
 #define TALLYROOK_TAIL_CALL
 #define TALLYROOK_DETOUR __attribute__((no_sanitize_thread, optimize("O2")))
+#else
+#error "The detours need a guaranteed tail call: build with clang-cl, clang or GCC"
 #endif
+// Clang in either driver, and GCC, read GNU attributes.
+#define TALLYROOK_NOT_INLINED __attribute__((noinline))
 
 namespace Tallyrook {
 
@@ -83,8 +89,8 @@ class RconSender final : public ReportingSender {
 
 // Each runs the reporting of one detour; none is inlined, so that what it keeps on the stack is
 // gone before the detour's tail call.
-__attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
-                                          const FString* message) noexcept {
+TALLYROOK_NOT_INLINED void ReportChat(AShooterPlayerController* controller,
+                                      const FString* message) noexcept {
   ReportSafely([&] {
     if (HostDropsAsSpam(controller)) return;
     const PlayerSender sender(controller);
@@ -97,8 +103,8 @@ __attribute__((noinline)) void ReportChat(AShooterPlayerController* controller,
   });
 }
 
-__attribute__((noinline)) void ReportConsole(APlayerController* controller,
-                                             const FString* command) noexcept {
+TALLYROOK_NOT_INLINED void ReportConsole(APlayerController* controller,
+                                         const FString* command) noexcept {
   ReportSafely([&] {
     const PlayerSender sender(controller);
     RelayCommand(
@@ -112,8 +118,8 @@ __attribute__((noinline)) void ReportConsole(APlayerController* controller,
   });
 }
 
-__attribute__((noinline)) void ReportRcon(RCONClientConnection* connection,
-                                          const RCONPacket* packet) noexcept {
+TALLYROOK_NOT_INLINED void ReportRcon(RCONClientConnection* connection,
+                                      const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
   if (packet->Type == kRconAuthenticationRequest) return;
   ReportSafely([&] {

@@ -1,15 +1,16 @@
-# The MSVC-ABI lane: clang 14 targeting x86_64-pc-windows-msvc with the Microsoft STL, wine's
-# UCRT headers and this folder's shims, lld-link, and import libraries of wine's builtin DLLs,
-# so that the modules share the C++ ABI of the real host's MSVC build; the tests run under wine.
-# setup.sh generates its pieces into the build folder at the first configure.
+# The MSVC-ABI lane: clang-cl 14 (the compiler Visual Studio ships as its ClangCL toolset, with
+# MSVC's options, so CMake takes its MSVC branches) with the Microsoft STL, wine's UCRT headers and
+# this folder's shims, lld-link, and import libraries of wine's builtin DLLs, so that the modules
+# share the C++ ABI of the real host's MSVC build; the tests run under wine. setup.sh generates
+# its pieces into the build folder at the first configure.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(CMAKE_C_COMPILER clang-14)
-set(CMAKE_CXX_COMPILER clang++-14)
+set(CMAKE_C_COMPILER clang-cl-14)
+set(CMAKE_CXX_COMPILER clang-cl-14)
 set(CMAKE_C_COMPILER_TARGET x86_64-pc-windows-msvc)
 set(CMAKE_CXX_COMPILER_TARGET x86_64-pc-windows-msvc)
 set(CMAKE_LINKER lld-link)
-set(CMAKE_AR llvm-ar)
+set(CMAKE_AR llvm-lib)
 set(CMAKE_RC_COMPILER llvm-rc)
 set(CMAKE_MT llvm-mt)
 set(TALLYROOK_MSVC_ABI ON)
@@ -47,14 +48,17 @@ endif()
 set(out ${TALLYROOK_MSVC_ABI_DIR})
 set(shims ${CMAKE_CURRENT_LIST_DIR}/shim)
 set(wine_include /usr/include/wine/wine)
-set(msvc_flags "-fms-compatibility-version=19.34 -fexceptions -fcxx-exceptions -nostdlibinc \
--isystem ${out}/shim -isystem ${shims}/pre -isystem ${TALLYROOK_MSVC_STL}/stl/inc \
--idirafter ${shims}/post -idirafter ${wine_include}/msvcrt -idirafter ${wine_include}/windows \
--D_DLL -D_MT -D_CRT_SECURE_NO_WARNINGS -DWINE_UNICODE_NATIVE -DUSE_COMPILER_EXCEPTIONS \
--D_USE_STD_VECTOR_ALGORITHMS=0 -Wno-unused-command-line-argument")
+# /X and /imsvc: only these headers, the shims that must win first; -idirafter (clang's own
+# option) for those that only fill gaps, so that clang's intrinsic headers stay before wine's.
+# /MD, which CMake adds, defines _DLL and _MT.
+set(msvc_flags "-fms-compatibility-version=19.34 /X -imsvc ${out}/shim -imsvc ${shims}/pre \
+-imsvc ${TALLYROOK_MSVC_STL}/stl/inc -Xclang -idirafter -Xclang ${shims}/post \
+-Xclang -idirafter -Xclang ${wine_include}/msvcrt -Xclang -idirafter -Xclang ${wine_include}/windows \
+/D_CRT_SECURE_NO_WARNINGS /DWINE_UNICODE_NATIVE /DUSE_COMPILER_EXCEPTIONS \
+/D_USE_STD_VECTOR_ALGORITHMS=0")
 set(CMAKE_C_FLAGS_INIT "${msvc_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${msvc_flags}")
-set(msvc_link "-fuse-ld=lld -nostdlib -Wl,/nodefaultlib")
+set(msvc_link "/nodefaultlib")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${msvc_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${msvc_link}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${msvc_link}")
