@@ -1,6 +1,5 @@
 #include "DayFileLines.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -13,7 +12,7 @@ namespace {
 
 // What one read takes: small enough that the bytes are still in the processor's cache when the
 // lines are read from them, large enough that reads cost little.
-constexpr std::size_t kBlock = 128 * 1024;
+constexpr std::size_t kBlock = 1024 * 1024;
 
 }  // namespace
 
@@ -22,21 +21,18 @@ DayFileLines::DayFileLines(std::FILE* file, std::uint64_t start)
       offset_(start),
       // Always: a bisection before may have moved the file (on Windows, ReadAt seeks).
       seek_failed_(!Platform::SeekTo(file, start)),
-      buffer_(kMaxAuditLineBytes + kBlock) {}
-
-DayFileLines::~DayFileLines() {
-  std::fclose(file_);
-}
+      blocks_(file, kMaxAuditLineBytes, kBlock),
+      data_(blocks_.Start()) {}
 
 DayFileLines::Next DayFileLines::Line(Kind kind, std::string_view text) {
-  const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(text.data() - buffer_.data());
+  const std::uint64_t offset = offset_ + static_cast<std::uint64_t>(text.data() - data_);
   return {kind, WithoutCarriageReturn(text), ++number_, offset};
 }
 
 DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* holding) {
   if (seek_failed_) return {Kind::Failed, {}, number_, offset_};
   for (;;) {
-    char* const data = buffer_.data();
+    const char* const data = data_;
     const char* const end = data + end_;
     const char* start = data + begin_;  // of the next line to read
     const char* feed = nullptr;
@@ -73,31 +69,30 @@ DayFileLines::Next DayFileLines::Read(bool more_to_come, const LiteralSearch* ho
       begin_ = end_ = 0;
       return too_long;
     }
-    std::memmove(data, data + begin_, end_ - begin_);
+    // The unread part of a line, at most as long as a line read, goes before the next block.
+    const BlockReadAhead::Block block = blocks_.Next({data + begin_, end_ - begin_});
+    data_ = block.start;
     offset_ += begin_;
-    end_ -= begin_;
+    end_ = end_ - begin_ + block.read;
     begin_ = 0;
-    const std::size_t read =
-        std::fread(data + end_, 1, std::min(kBlock, buffer_.size() - end_), file_);
-    end_ += read;
-    if (read != 0) continue;
-    if (std::ferror(file_)) return {Kind::Failed, {}, number_, offset_};
+    if (block.read != 0) continue;
+    if (block.failed) return {Kind::Failed, {}, number_, offset_};
     // So that a later call reads what the writer appends meanwhile: a seek clears the end of
     // file, which Windows' C runtime otherwise keeps for the file's descriptor too.
-    std::fseek(file_, 0, SEEK_CUR);
+    std::fseek(file_.get(), 0, SEEK_CUR);
     if (more_to_come || end_ == 0) return {Kind::End, {}, number_, offset_};
     begin_ = end_;
-    if (holding != nullptr && holding->Find(data, data + end_) == data + end_) {
+    if (holding != nullptr && holding->Find(data_, data_ + end_) == data_ + end_) {
       return {Kind::End, {}, number_, offset_};
     }
-    return Line(Kind::LastLine, {data, end_});
+    return Line(Kind::LastLine, {data_, end_});
   }
 }
 
 bool DayFileLines::StillReads(const std::filesystem::path& path) const {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  return !error && size >= offset_ + end_ && Platform::IsFileAt(file_, path);
+  return !error && size >= offset_ + end_ && Platform::IsFileAt(file_.get(), path);
 }
 
 std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {

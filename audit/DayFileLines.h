@@ -1,14 +1,17 @@
-// The lines of a day file, read in large blocks into a buffer of fixed size, so that reading
-// costs about what the page cache gives and its memory does not grow with a line.
+// The lines of a day file, read in large blocks into buffers of fixed size, the next block while
+// the last one's lines are read, so that reading costs about what the page cache gives and its
+// memory does not grow with a line.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BlockReadAhead.h"
 #include "LiteralSearch.h"
 
 namespace Tallyrook {
@@ -37,7 +40,6 @@ class DayFileLines {
   // Takes the file, opened by OpenDayFile, and closes it; reads from the byte `start`, a line's
   // start.
   explicit DayFileLines(std::FILE* file, std::uint64_t start = 0);
-  ~DayFileLines();
   DayFileLines(const DayFileLines&) = delete;
   DayFileLines& operator=(const DayFileLines&) = delete;
 
@@ -48,7 +50,7 @@ class DayFileLines {
   Next Read(bool more_to_come, const LiteralSearch* holding = nullptr);
 
   // Whether a last line without its line feed waits to be completed.
-  bool HasPartLine() const noexcept { return end_ > begin_ && !passing_over_; }
+  bool HasPartLine() const noexcept { return end_ > begin_; }
   // Whether `path` still names the file read, at least as long as what was read: false once it
   // was truncated or replaced under the reader.
   bool StillReads(const std::filesystem::path& path) const;
@@ -56,11 +58,15 @@ class DayFileLines {
  private:
   Next Line(Kind kind, std::string_view text);
 
-  std::FILE* file_;
-  std::uint64_t offset_;  // of the buffer's first byte in the file
+  struct Close {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Close> file_;  // closed once blocks_ has stopped reading it
+  std::uint64_t offset_;                    // of data_[0] in the file
   bool seek_failed_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // the unread bytes: [begin_, end_)
+  BlockReadAhead blocks_;
+  const char* data_;       // the line carried over and the block last read
+  std::size_t begin_ = 0;  // the unread bytes: [begin_, end_) of data_
   std::size_t end_ = 0;
   std::uint64_t number_ = 0;
   bool passing_over_ = false;  // in a line too long, already named

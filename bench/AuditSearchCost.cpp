@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
                                                             std::to_string(std::random_device()()));
   const fs::path folder = work / "audit";
   const std::vector<fs::path> files = Generate(folder, megabytes << 20);
+  sync();  // so that no search is timed while the system writes the files out
   const std::string program = (Platform::ProgramFolder() / "tallyrook").string();
   const fs::path output = work / "out";
   const auto with_files = [&](std::vector<std::string> arguments) {
