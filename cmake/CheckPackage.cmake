@@ -67,21 +67,9 @@ foreach(sibling Permissions Skyparley)
   endif()
 endforeach()
 
-# The admin's program imports Windows and the C++ runtime the DLL needs, nothing of a server.
-set(program ${out}/${folder}/tallyrook.exe)
-execute_process(COMMAND ${READOBJ} --coff-imports ${program} OUTPUT_VARIABLE imports
-                RESULT_VARIABLE failed)
-string(REGEX MATCHALL "Name: [^\r\n]+" dlls "${imports}")
-if(failed OR NOT dlls)
-  message(FATAL_ERROR "cannot read the imports of ${program}")
-endif()
-foreach(dll ${dlls})
-  string(REGEX REPLACE "^Name: " "" dll "${dll}")
-  string(TOLOWER "${dll}" dll)
-  if(NOT dll MATCHES "^(kernel32|msvcp140|vcruntime140|ucrtbase|api-ms-win-.*)\\.dll$")
-    message(FATAL_ERROR "tallyrook.exe imports ${dll}")
-  endif()
-endforeach()
+# The unpacked program imports nothing of a server either.
+set(PROGRAM ${out}/${folder}/tallyrook.exe)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckProgramImports.cmake)
 
 # A server as admins have it: a path with spaces and letters beyond ASCII, a host in Win64, the
 # package unpacked into it, and a config.json saved by Notepad (a byte-order mark, CRLF).
