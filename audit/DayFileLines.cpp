@@ -10,8 +10,8 @@ namespace Tallyrook {
 
 namespace {
 
-// What one read takes: small enough that the bytes are still in the processor's cache when the
-// lines are read from them, large enough that reads cost little.
+// What one read takes: large enough that handing a block from the reading thread to the one
+// reading its lines costs little beside the copy, small enough that memory stays flat.
 constexpr std::size_t kBlock = 1024 * 1024;
 
 }  // namespace
