@@ -7,9 +7,7 @@
 namespace Tallyrook {
 
 bool ShowsAsItIs(char32_t code) noexcept {
-  if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
-  return code != 0x061C && code != 0x200E && code != 0x200F &&
-         !(code >= 0x2028 && code <= 0x202E) && !(code >= 0x2066 && code <= 0x2069);
+  return code >= 0x20 && code != 0x7F && !ChangesLayout(code);
 }
 
 bool IsShowable(std::string_view text) noexcept {

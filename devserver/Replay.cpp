@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Configuration.h"
@@ -11,31 +12,33 @@
 #include "HostLog.h"
 #include "ModuleLoader.h"
 #include "Server.h"
+#include "ShownText.h"
 
 namespace devserver {
 
 namespace {
 
-// `text` fit for a terminal: control characters shown as their control pictures (C1 controls
-// as U+FFFD), a line break kept only with `keep_line_breaks`.
+// `text` fit for a terminal: control characters shown as their control pictures, the other
+// characters that change a line's layout as U+FFFD, a line break kept only with
+// `keep_line_breaks`.
 std::string Visible(const std::string& text, bool keep_line_breaks) {
   std::string visible;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
+  while (at < end) {
+    const unsigned char byte = *at;
+    const std::size_t length = byte < 0x80 ? 1 : Tallyrook::Utf8Sequence(at, end);
     if (byte == '\n' && keep_line_breaks) {
       visible += "\n  ";
     } else if (byte < 0x20 || byte == 0x7F) {
       const auto picture = static_cast<FChar>(byte == 0x7F ? 0x2421 : 0x2400 + byte);
       visible += ToUtf8(FStringView(&picture, 1));
-    } else if (c1) {
+    } else if (length > 1 && Tallyrook::ChangesLayout(Tallyrook::Utf8Decode(at, length))) {
       visible += "\xEF\xBF\xBD";
-      ++i;
     } else {
-      visible += text[i];
+      visible.append(reinterpret_cast<const char*>(at), std::max<std::size_t>(length, 1));
     }
+    at += std::max<std::size_t>(length, 1);
   }
   return visible;
 }

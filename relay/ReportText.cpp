@@ -5,6 +5,7 @@
 
 #include "CommandWords.h"
 #include "Decision.h"
+#include "ShownText.h"
 
 namespace Tallyrook {
 
@@ -16,12 +17,6 @@ constexpr FChar kControlPictures = 0x2400;
 constexpr FChar kDeletePicture = 0x2421;
 constexpr FStringView kCutStart = FTEXT("\u2026 [");
 constexpr FStringView kCutEnd = FTEXT(" more characters]");
-
-// Characters that would move text between lines or change the direction it reads in.
-bool ActsOnLayout(FChar c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200E || c == 0x200F ||
-         c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
 
 // Whether no unit needs changing: printable ASCII without a backtick, as most commands are.
 // Tested a block at a time, without branches, so that the compiler can take several at once.
@@ -121,7 +116,7 @@ ReportValue InertText(FStringView text) {
     } else if (c == 0x7F) {
       *out++ = kDeletePicture;
     } else {
-      *out++ = ActsOnLayout(c) ? kReplacement : c;
+      *out++ = ChangesLayout(c) ? kReplacement : c;
     }
   }
   return inert;

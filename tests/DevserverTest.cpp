@@ -463,7 +463,7 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
   const Outcome run =
       Devserver("--config \"" + config.string() + "\" --clock T",
                 "{\"chat\": \"/say \\\"hi\\\"\", \"player\": 5}\n"
-                "{\"chat\": \"hello\\u001b[2J\\u0085\\n\", \"player\": \"5\"}\n"
+                "{\"chat\": \"hello\\u001b[2J\\u0085\\u202e\\n\", \"player\": \"5\"}\n"
                 // an escape within six characters of the line's end
                 "{\"rcon\": \"a\\n\"}\n"
                 // the host and the game run commands only for a client that logged in: nothing
@@ -483,7 +483,7 @@ TEST_F(DevserverTest, TheTextFormatShowsTheReportAsDiscordWould) {
             "  SteamID: 5\n"
             "  Command: /say \"hi\"```\n"
             "\n"
-            "> chat from (5): hello\xE2\x90\x9B[2J\xEF\xBF\xBD\xE2\x90\x8A\n"
+            "> chat from (5): hello\xE2\x90\x9B[2J\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x90\x8A\n"
             "  (not reported)\n"
             "\n"
             "> rcon (type 2): a\xE2\x90\x8A\n"
