@@ -1,6 +1,13 @@
 # Third-party libraries, all from the system's packages; in MSVC's ABI, spdlog is the host's.
 find_package(Threads REQUIRED)
 
+if(MSVC OR (WIN32 AND CMAKE_CROSSCOMPILING))
+  # Header-only, found below: the host's in MSVC's ABI, Debian's for MinGW.
+  add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
+  add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
+endif()
+
 if(MSVC)
   # The host's own spdlog (0.16-era, with its bundled fmt 4.1), header-only, in place: the host
   # hands the plugin its sinks, so the plugin must be built on the same spdlog.
@@ -10,10 +17,7 @@ if(MSVC)
     message(FATAL_ERROR "no host SDK at \"${TALLYROOK_HOST_SDK}\" (want include/spdlog/spdlog.h); "
                         "set TALLYROOK_HOST_SDK")
   endif()
-  add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
   target_include_directories(fmt::fmt SYSTEM INTERFACE ${TALLYROOK_HOST_SDK}/include)
-  add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
-  target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
 endif()
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
@@ -33,11 +37,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
   target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${third_party_include})
   if(NOT MSVC)
-    add_library(fmt::fmt INTERFACE IMPORTED GLOBAL)
     target_include_directories(fmt::fmt SYSTEM INTERFACE ${third_party_include})
     target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
-    add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
-    target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
     target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY)
   endif()
   if(TALLYROOK_BUILD_TESTS)

@@ -27,7 +27,9 @@ std::string Visible(const std::string& text, bool keep_line_breaks) {
   const auto* const end = at + text.size();
   while (at < end) {
     const unsigned char byte = *at;
-    const std::size_t length = byte < 0x80 ? 1 : Tallyrook::Utf8Sequence(at, end);
+    // A byte that starts no character is passed on alone, as it is.
+    const std::size_t length =
+        byte < 0x80 ? 1 : std::max<std::size_t>(Tallyrook::Utf8Sequence(at, end), 1);
     if (byte == '\n' && keep_line_breaks) {
       visible += "\n  ";
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -36,9 +38,9 @@ std::string Visible(const std::string& text, bool keep_line_breaks) {
     } else if (length > 1 && Tallyrook::ChangesLayout(Tallyrook::Utf8Decode(at, length))) {
       visible += "\xEF\xBF\xBD";
     } else {
-      visible.append(reinterpret_cast<const char*>(at), std::max<std::size_t>(length, 1));
+      visible.append(reinterpret_cast<const char*>(at), length);
     }
-    at += std::max<std::size_t>(length, 1);
+    at += length;
   }
   return visible;
 }
