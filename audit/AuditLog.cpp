@@ -9,8 +9,6 @@
 
 namespace Tallyrook {
 
-std::unique_ptr<AuditLog> InstalledAuditLog;
-
 namespace {
 
 constexpr std::int64_t kWarningInterval = 3'600'000;  // one hour

@@ -77,8 +77,4 @@ class AuditLog {
 inline constexpr std::string_view kDayFileExtension = ".jsonl";
 std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file);
 
-// The audit file of the loaded configuration; none without AuditLog. Set before the hooks are
-// installed and reset after they are removed.
-extern std::unique_ptr<AuditLog> InstalledAuditLog;
-
 }  // namespace Tallyrook

@@ -1,14 +1,9 @@
 #include "Configuration.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace Tallyrook {
-
-// Constructed in this order and destroyed in the reverse one.
-Json ConfigDocument;
-std::unique_ptr<ChannelGroupList> InstalledChannelGroups;
-std::unique_ptr<CommandLists> InstalledCommandLists;
-std::optional<AuditSettings> InstalledAuditSettings;
 
 Json ParseConfiguration(std::istream& text) {
   Json document;
@@ -23,19 +18,10 @@ Json ParseConfigurationFile(const std::filesystem::path& path) {
   return ParseConfiguration(file);
 }
 
-bool InitializeManager() {
-  try {
-    InstalledChannelGroups = BuildChannelGroupList(ConfigDocument);
-    InstalledCommandLists = std::make_unique<CommandLists>(BuildCommandLists(ConfigDocument));
-    InstalledAuditSettings = ReadAuditSettings(ConfigDocument);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-ConfigurationView InstalledConfiguration() noexcept {
-  return {ConfigDocument, *InstalledChannelGroups, *InstalledCommandLists};
-}
+Configuration::Configuration(Json document)
+    : document_(std::move(document)),
+      groups_(BuildChannelGroupList(document_)),
+      lists_(BuildCommandLists(document_)),
+      audit_(ReadAuditSettings(document_)) {}
 
 }  // namespace Tallyrook

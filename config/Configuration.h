@@ -1,27 +1,20 @@
-// The plugin's configuration as the load sequence installs it: the document read from
-// config.json, and the channel groups and command lists built from it. All of it is written
-// before the hooks are installed and only read afterwards.
+// The plugin's configuration: the document read from config.json, and the channel groups,
+// command lists and AuditLog settings built from it. Built whole or not at all, and only read
+// once built.
 #pragma once
 
 #include <filesystem>
 #include <istream>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "AuditSettings.h"
 #include "ChannelGroups.h"
 #include "CommandLists.h"
 #include "Decision.h"
-#include "FString.h"
 #include "JsonPlace.h"
 
 namespace Tallyrook {
-
-extern Json ConfigDocument;
-extern std::unique_ptr<ChannelGroupList> InstalledChannelGroups;
-extern std::unique_ptr<CommandLists> InstalledCommandLists;
-extern std::optional<AuditSettings> InstalledAuditSettings;
 
 // Where the plugin reads its configuration below the server's directory.
 inline constexpr const char* kConfigPath = "/ArkApi/Plugins/Tallyrook/config.json";
@@ -32,10 +25,25 @@ Json ParseConfiguration(std::istream& text);
 // The same for a file; throws std::runtime_error when the file does not open.
 Json ParseConfigurationFile(const std::filesystem::path& path);
 
-// Builds and installs the channel groups, then the command lists, then reads AuditLog; false on
-// any error.
-bool InitializeManager();
-// The installed configuration as the decision reads it; only while both are installed.
-ConfigurationView InstalledConfiguration() noexcept;
+class Configuration {
+ public:
+  // Builds the channel groups, then the command lists, then reads AuditLog; throws the first
+  // error any of them finds.
+  explicit Configuration(Json document);
+  Configuration(const Configuration&) = delete;
+  Configuration& operator=(const Configuration&) = delete;
+
+  // The configuration as the decision reads it.
+  ConfigurationView View() const noexcept { return {document_, *groups_, lists_}; }
+  const ChannelGroupList& Groups() const noexcept { return *groups_; }
+  // None without AuditLog.
+  const std::optional<AuditSettings>& Audit() const noexcept { return audit_; }
+
+ private:
+  Json document_;  // the decision reads LogEverything and StaffGroups from it as it stands
+  std::unique_ptr<ChannelGroupList> groups_;
+  CommandLists lists_;
+  std::optional<AuditSettings> audit_;
+};
 
 }  // namespace Tallyrook

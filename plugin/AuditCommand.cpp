@@ -7,24 +7,27 @@
 #include <string_view>
 
 #include "ArkApi.h"
-#include "AuditLog.h"
 #include "AuditLookup.h"
 #include "CommandWords.h"
 #include "PluginLog.h"
 #include "Reports.h"
+#include "RunningPlugin.h"
 
 namespace Tallyrook {
 
 namespace {
-
-bool registered = false;
 
 constexpr FLinearColor kReplyColor{1, 1, 1, 1};
 
 // The reply to a command's text, which starts with the command's name. The host hands over the
 // whole line, in the object the detour saw it in; the lookup's own text is its first command, as
 // the console reads the line.
-std::string Answer(const FString& command) {
+std::string ReplyTo(const FString& command) {
+  const RunningPlugin* plugin = Running();
+  // Registered only with an audit file, before the plugin runs and until after it stops.
+  if (plugin == nullptr || plugin->audit_log == nullptr) {
+    return std::string(kAuditCommand) + " is not running";
+  }
   const CommandPart own = SplitCommandLine(command.View()).front();
   const std::string text = ToUtf8(command.View().substr(own.start, own.end - own.start));
   const std::size_t name_end = std::min(text.find(' ', text.find_first_not_of(' ')), text.size());
@@ -35,9 +38,9 @@ std::string Answer(const FString& command) {
     return usage.what();
   }
   // The lookup's own record, written as its line went past, is no answer to it.
-  lookup.leave_out = InstalledAuditLog->RecordOf(&command);
+  lookup.leave_out = plugin->audit_log->RecordOf(&command);
   try {
-    return LookupReply(FindNewestRecords(InstalledAuditLog->Folder(), lookup));
+    return LookupReply(FindNewestRecords(plugin->audit_log->Folder(), lookup));
   } catch (const std::exception& error) {
     PluginLog::Get()->warn("{}: can't read the audit file: {}", kAuditCommand, error.what());
     return std::string(kAuditCommand) + " could not read the audit file; the server's log says why";
@@ -70,7 +73,7 @@ void AnswerConsole(APlayerController* controller, FString* command, bool /*write
   Answering([&] {
     // The host runs console commands for any player: the lookup is for administrators only.
     FString reply = FString::FromUtf8(HasAdministratorBit(controller)
-                                          ? Answer(*command)
+                                          ? ReplyTo(*command)
                                           : std::string(kAuditCommand) + " is for administrators");
     GameFunction<ChatReplyFunction>("AShooterPlayerController.ClientServerChatDirectMessage")(
         static_cast<AShooterPlayerController*>(controller), &reply, kReplyColor, false);
@@ -79,7 +82,7 @@ void AnswerConsole(APlayerController* controller, FString* command, bool /*write
 
 void AnswerRcon(RCONClientConnection* connection, RCONPacket* packet, UWorld* /*world*/) {
   Answering([&] {
-    FString reply = FString::FromUtf8(Answer(packet->Body));
+    FString reply = FString::FromUtf8(ReplyTo(packet->Body));
     GameFunction<RconReplyFunction>("RCONClientConnection.SendMessageW")(connection, packet->Id, 0,
                                                                          &reply);
   });
@@ -99,13 +102,13 @@ TALLYROOK_CALLS_HOST_OBJECT void RemoveFrom(ArkApi::ICommands& commands) noexcep
 
 }  // namespace
 
-TALLYROOK_CALLS_HOST_OBJECT void RegisterAuditCommand() noexcept {
-  if (!InstalledAuditLog) return;
+TALLYROOK_CALLS_HOST_OBJECT RegisteredAuditCommand::RegisteredAuditCommand(bool wanted) noexcept {
+  if (!wanted) return;
   ArkApi::ICommands* commands = nullptr;
   try {
     commands = &ArkApi::GetCommands();
     const FString name(kAuditCommand);
-    registered = true;  // an Add that throws may have added its entry all the same
+    registered_ = true;  // an Add that throws may have added its entry all the same
     commands->AddConsoleCommand(name, &AnswerConsole);
     commands->AddRconCommand(name, &AnswerRcon);
     return;
@@ -114,12 +117,12 @@ TALLYROOK_CALLS_HOST_OBJECT void RegisterAuditCommand() noexcept {
   } catch (...) {
     PluginLog::Get()->warn("{} is not registered", kAuditCommand);
   }
-  if (commands != nullptr && registered) RemoveFrom(*commands);
-  registered = false;
+  if (commands != nullptr && registered_) RemoveFrom(*commands);
+  registered_ = false;
 }
 
-void RemoveAuditCommand() noexcept {
-  if (!std::exchange(registered, false)) return;
+RegisteredAuditCommand::~RegisteredAuditCommand() {
+  if (!registered_) return;
   try {
     RemoveFrom(ArkApi::GetCommands());
   } catch (...) {

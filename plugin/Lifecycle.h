@@ -3,12 +3,10 @@
 
 namespace Tallyrook {
 
-// Creates the log, reads the configuration, builds the routing, installs the hooks and, with an
-// audit file, registers its lookup command. False,
-// after one line in the log, when a standard exception stopped it; false with no line when the
-// log itself could not be made. Never throws.
+// Creates the log, then the plugin. False, after one line in the log, when an exception stopped
+// it; false with no line when the log itself could not be made. Never throws.
 bool Load() noexcept;
-// Removes the lookup command, then the hooks, if the load completed.
+// Takes the plugin apart, if its load completed.
 void Unload() noexcept;
 
 }  // namespace Tallyrook

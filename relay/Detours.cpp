@@ -43,7 +43,9 @@ namespace {
 // at the first need and kept for the report and the audit record.
 class PlayerSender final : public ReportingSender {
  public:
-  explicit PlayerSender(APlayerController* controller) noexcept : controller_(controller) {}
+  // With an audit file, the details gathering goes on past a failure, for the record.
+  PlayerSender(APlayerController* controller, Gathering gathering) noexcept
+      : controller_(controller), gathering_(gathering) {}
 
   bool IsAdministrator() const override { return HasAdministratorBit(controller_); }
   // Without the groups (only when gathering for the audit goes on past a failure) the staff rule
@@ -53,10 +55,7 @@ class PlayerSender final : public ReportingSender {
     return Details().groups ? *Details().groups : kNoGroups;
   }
   const PlayerDetails& Details() const {
-    if (!details_) {
-      details_ = GatherPlayerDetails(controller_, InstalledAuditLog ? Gathering::EverythingPossible
-                                                                    : Gathering::StopAtFailure);
-    }
+    if (!details_) details_ = GatherPlayerDetails(controller_, gathering_);
     return *details_;
   }
   // The record's player fields; for the console, the administrator bit, read now if the decision
@@ -73,6 +72,7 @@ class PlayerSender final : public ReportingSender {
 
  private:
   APlayerController* controller_;
+  Gathering gathering_;
   mutable std::optional<PlayerDetails> details_;
 };
 
@@ -87,14 +87,20 @@ class RconSender final : public ReportingSender {
   TArray<FString> no_groups_;
 };
 
-// Each runs the reporting of one detour; none is inlined, so that what it keeps on the stack is
-// gone before the detour's tail call.
+Gathering GatheringFor(const RunningPlugin& plugin) noexcept {
+  return plugin.audit_log ? Gathering::EverythingPossible : Gathering::StopAtFailure;
+}
+
+// Each runs the reporting of one detour, while the plugin runs; none is inlined, so that what it
+// keeps on the stack is gone before the detour's tail call.
 TALLYROOK_NOT_INLINED void ReportChat(AShooterPlayerController* controller,
                                       const FString* message) noexcept {
+  const RunningPlugin* plugin = Running();
+  if (plugin == nullptr) return;
   ReportSafely([&] {
     if (HostDropsAsSpam(controller)) return;
-    const PlayerSender sender(controller);
-    RelayCommand(*message, CommandKind::Chat, sender,
+    const PlayerSender sender(controller, GatheringFor(*plugin));
+    RelayCommand(*plugin, *message, CommandKind::Chat, sender,
                  [&](const LineDecision&, FStringView shown_command, auto queue) {
                    const PlayerDetails& player = sender.Details();
                    queue(FillPlayerReport(ChatReportTemplate, player,
@@ -105,10 +111,12 @@ TALLYROOK_NOT_INLINED void ReportChat(AShooterPlayerController* controller,
 
 TALLYROOK_NOT_INLINED void ReportConsole(APlayerController* controller,
                                          const FString* command) noexcept {
+  const RunningPlugin* plugin = Running();
+  if (plugin == nullptr) return;
   ReportSafely([&] {
-    const PlayerSender sender(controller);
+    const PlayerSender sender(controller, GatheringFor(*plugin));
     RelayCommand(
-        *command, CommandKind::Console, sender,
+        *plugin, *command, CommandKind::Console, sender,
         [&](const LineDecision& decision, FStringView shown_command, auto queue) {
           const PlayerDetails& player = sender.Details();
           const FStringView shown_name =
@@ -121,10 +129,11 @@ TALLYROOK_NOT_INLINED void ReportConsole(APlayerController* controller,
 TALLYROOK_NOT_INLINED void ReportRcon(RCONClientConnection* connection,
                                       const RCONPacket* packet) noexcept {
   // An authentication packet's body is the server's RCON password.
-  if (packet->Type == kRconAuthenticationRequest) return;
+  const RunningPlugin* plugin = Running();
+  if (plugin == nullptr || packet->Type == kRconAuthenticationRequest) return;
   ReportSafely([&] {
     if (!HasLoggedIn(connection)) return;
-    RelayCommand(packet->Body, CommandKind::Rcon, RconSender(),
+    RelayCommand(*plugin, packet->Body, CommandKind::Rcon, RconSender(),
                  [](const LineDecision&, FStringView shown_command, auto queue) {
                    queue(FillRconReport(Skyparley::MakeTimeString(), shown_command));
                  });

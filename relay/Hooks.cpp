@@ -40,7 +40,7 @@ TALLYROOK_CALLS_HOST_OBJECT void Disable(ArkApi::IHooks& hooks, const HookRow& r
 
 }  // namespace
 
-TALLYROOK_CALLS_HOST_OBJECT void InstallHooks() {
+TALLYROOK_CALLS_HOST_OBJECT InstalledHooks::InstalledHooks() {
   ArkApi::IHooks& hooks = ArkApi::GetHooks();
   std::size_t attempted = 0;
   try {
@@ -54,7 +54,7 @@ TALLYROOK_CALLS_HOST_OBJECT void InstallHooks() {
   }
 }
 
-void RemoveHooks() noexcept {
+InstalledHooks::~InstalledHooks() {
   ArkApi::IHooks& hooks = ArkApi::GetHooks();
   for (const HookRow& row : kHookTable) Disable(hooks, row);
 }

@@ -4,9 +4,9 @@
 
 namespace Tallyrook {
 
-AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision,
-                                  FStringView shown_line, bool relayed,
-                                  const ReportingSender& sender) {
+AuditRecord ReportedCommandRecord(const ChannelGroupList& groups, CommandKind kind,
+                                  const LineDecision& decision, FStringView shown_line,
+                                  bool relayed, const ReportingSender& sender) {
   AuditRecord record;
   record.kind = kind;
   record.command = ToUtf8(shown_line);
@@ -26,7 +26,7 @@ AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision
     if (std::exchange(first, false)) record.word = std::move(name);
   }
   const Destination& destination = decision.destinations.front();
-  record.group = InstalledChannelGroups->Groups[destination.group]->Identifier;
+  record.group = groups.Groups[destination.group]->Identifier;
   record.channel = destination.channel->ChannelTag;
   record.relayed = relayed;
   try {

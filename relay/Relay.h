@@ -1,11 +1,10 @@
 // The steps every detour shares before the game's own function runs.
 #pragma once
 
-#include "AuditLog.h"
-#include "Configuration.h"
 #include "Decision.h"
 #include "FString.h"
 #include "ReportText.h"
+#include "RunningPlugin.h"
 #include "Skyparley.h"
 
 namespace Tallyrook {
@@ -26,9 +25,9 @@ class ReportingSender : public CommandSender {
 
 // The audit record of a reported line, all but the time its writer gives it: the one place that
 // says what a record holds. The sender's fields are whatever could be had.
-AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision,
-                                  FStringView shown_line, bool relayed,
-                                  const ReportingSender& sender);
+AuditRecord ReportedCommandRecord(const ChannelGroupList& groups, CommandKind kind,
+                                  const LineDecision& decision, FStringView shown_line,
+                                  bool relayed, const ReportingSender& sender);
 
 // Reports the line `command` when the decision says so: `compose(decision, shown_line, queue)`
 // gathers what it still needs, fills the report and hands it to `queue`, which queues it with
@@ -37,11 +36,10 @@ AuditRecord ReportedCommandRecord(CommandKind kind, const LineDecision& decision
 // audit file, the line is then recorded whether or not its reports went out; without one, the
 // same steps cost nothing more.
 template <typename Compose>
-void RelayCommand(const FString& command, CommandKind kind, const ReportingSender& sender,
-                  Compose compose) {
-  if (InstalledAuditLog) InstalledAuditLog->Handling(&command);
-  if (!InstalledCommandLists || !InstalledChannelGroups) return;
-  const LineDecision decision = Decide(InstalledConfiguration(), kind, command.View(), sender);
+void RelayCommand(const RunningPlugin& plugin, const FString& command, CommandKind kind,
+                  const ReportingSender& sender, Compose compose) {
+  if (plugin.audit_log) plugin.audit_log->Handling(&command);
+  const LineDecision decision = Decide(plugin.configuration.View(), kind, command.View(), sender);
   if (!decision.Reported()) return;
   const bool hides = decision.HidesAnything();
   const ReportValue hidden = hides ? ShownLine(command.View(), decision) : ReportValue();
@@ -58,9 +56,10 @@ void RelayCommand(const FString& command, CommandKind kind, const ReportingSende
   } catch (...) {
     // the reports not yet queued are lost; the record, where there is an audit file, is not
   }
-  if (InstalledAuditLog) {
-    InstalledAuditLog->Write(ReportedCommandRecord(
-        kind, decision, shown_line, relayed == decision.destinations.size(), sender));
+  if (plugin.audit_log) {
+    plugin.audit_log->Write(ReportedCommandRecord(plugin.configuration.Groups(), kind, decision,
+                                                  shown_line,
+                                                  relayed == decision.destinations.size(), sender));
   }
 }
 
