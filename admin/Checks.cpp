@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "CaseFolding.h"
+
 namespace admin {
 
 namespace {
@@ -32,9 +34,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 std::string Folded(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : text) c = Tallyrook::FoldAZ(c);
   return text;
 }
 

@@ -1,10 +1,12 @@
 #include "LoadedConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Configuration.h"
+#include "Utf8.h"
 
 namespace admin {
 
@@ -102,33 +104,12 @@ Built Build(const Json& document) {
   return built;
 }
 
-// The line of the first byte that is not part of well-formed UTF-8 (no overlong form, no
-// surrogate, nothing above U+10FFFF); 0 when every byte is.
+// The line of the first byte that is not part of well-formed UTF-8; 0 when every byte is.
 std::size_t FirstNonUtf8Line(const std::string& text) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = [&](std::size_t k) {
-      return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-    };
-    const unsigned lead = byte(0);
-    if (lead == '\n') ++line;
-    // The continuation bytes a lead takes, and the range its first one must lie in.
-    const std::size_t extra = lead < 0x80   ? 0
-                              : lead < 0xC2 ? 4
-                              : lead < 0xE0 ? 1
-                              : lead < 0xF0 ? 2
-                              : lead < 0xF5 ? 3
-                                            : 4;
-    if (extra == 4) return line;
-    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const unsigned next = byte(k);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return line;
-    }
-    i += extra + 1;
-  }
-  return 0;
+  const std::size_t bad = Tallyrook::FirstNonUtf8Byte(text);
+  if (bad == std::string::npos) return 0;
+  return 1 + static_cast<std::size_t>(
+                 std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "JsonBytes.h"
-#include "ShownText.h"
+#include "Utf8.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {

@@ -5,7 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "CutMarker.h"
 #include "Platform.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 
@@ -22,12 +24,12 @@ std::uint64_t BytesOf(std::int64_t megabytes) noexcept {
 // A text of a record whose line would be longer than the reader takes, cut at a character and
 // followed by how much was cut: escaped as a whole, the player's texts kept still fit.
 void CutToFit(std::string& text) {
-  std::size_t keep = kMaxAuditLineBytes / 32;
-  if (text.size() <= keep) return;
-  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  const std::size_t most = kMaxAuditLineBytes / 32;
+  if (text.size() <= most) return;
+  const std::size_t keep = Utf8CharacterStart(text, most);
   const std::size_t cut = text.size() - keep;
   text.resize(keep);
-  text += "\xE2\x80\xA6 [" + std::to_string(cut) + " more bytes not recorded]";
+  text += CutMarker(cut, "bytes not recorded");
 }
 
 // A list of texts of such a record (the names of a line's commands), each cut as above and as
@@ -43,7 +45,7 @@ void CutToFit(std::vector<std::string>& texts) {
   if (kept == texts.size()) return;
   const std::size_t cut = texts.size() - kept;
   texts.resize(kept);
-  texts.push_back("\xE2\x80\xA6 [" + std::to_string(cut) + " more not recorded]");
+  texts.push_back(CutMarker(cut, "not recorded"));
 }
 
 std::string SystemReason() {

@@ -11,7 +11,9 @@
 #include "DayFileLines.h"
 #include "DayFileSeek.h"
 #include "Platform.h"
-#include "ShownText.h"
+#include "CutMarker.h"
+#include "ShownCharacters.h"
+#include "Utf8.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -26,11 +28,10 @@ constexpr std::size_t kMostSkippedShown = 5;
 std::string CutLine(std::string line, std::size_t limit) {
   if (line.size() <= limit) return line;
   constexpr std::size_t kRoom = 32;  // " … [NNNNNNNNNN more bytes]"
-  std::size_t cut = limit - kRoom;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  const std::size_t cut = Utf8CharacterStart(line, limit - kRoom);
   const std::size_t left_out = line.size() - cut;
   line.resize(cut);
-  return line + " \xE2\x80\xA6 [" + std::to_string(left_out) + " more bytes]";
+  return line + " " + CutMarker(left_out, "bytes");
 }
 
 std::string Usage() {

@@ -3,43 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "JsonBytes.h"
+#include "JsonString.h"
 
 namespace Tallyrook {
 
 namespace {
-
-// A JSON string of valid UTF-8: quotes, backslashes and C0 controls escaped, everything else as
-// it is, so that any command stays one line.
-void AppendString(std::string_view text, std::string& line) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  line += '"';
-  std::size_t plain = 0;  // the start of the bytes not yet appended, none of them escaped
-  for (std::size_t i = 0; i < text.size();) {
-    // Most of any text needs no escape: eight bytes are tested at once.
-    std::uint64_t block;
-    if (i + sizeof block <= text.size()) {
-      std::memcpy(&block, text.data() + i, sizeof block);
-      if (!NeedsEscape(block)) {
-        i += sizeof block;
-        continue;
-      }
-    }
-    const auto byte = static_cast<unsigned char>(text[i++]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-    line.append(text, plain, i - 1 - plain);
-    plain = i;
-    if (byte >= 0x20) {
-      line += '\\';
-      line += static_cast<char>(byte);
-    } else {
-      const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-      line.append(escape, sizeof escape);
-    }
-  }
-  line.append(text, plain, text.size() - plain);
-  line += '"';
-}
 
 void AppendName(const char* name, std::string& line) {
   line += line.back() == '{' ? "\"" : ",\"";
@@ -49,7 +17,7 @@ void AppendName(const char* name, std::string& line) {
 
 void AppendField(const char* name, std::string_view text, std::string& line) {
   AppendName(name, line);
-  AppendString(text, line);
+  AppendJsonString(text, line);
 }
 
 void AppendField(const char* name, bool value, std::string& line) {
@@ -62,7 +30,7 @@ void AppendField(const char* name, const std::vector<std::string>& texts, std::s
   line += '[';
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i != 0) line += ',';
-    AppendString(texts[i], line);
+    AppendJsonString(texts[i], line);
   }
   line += ']';
 }

@@ -18,7 +18,8 @@
 #include "DayFileLines.h"
 #include "DayFileSeek.h"
 #include "Platform.h"
-#include "ShownText.h"
+#include "JsonString.h"
+#include "ShownCharacters.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -27,10 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-constexpr char FoldAZ(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Whole texts equal with A-Z folded; every other byte, a NUL too, is itself.
 bool SameFoldingAZ(std::string_view a, std::string_view b) noexcept {

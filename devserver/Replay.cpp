@@ -12,7 +12,8 @@
 #include "HostLog.h"
 #include "ModuleLoader.h"
 #include "Server.h"
-#include "ShownText.h"
+#include "ShownCharacters.h"
+#include "Utf8.h"
 
 namespace devserver {
 

@@ -2,47 +2,11 @@
 
 #include <stdexcept>
 
+#include "Utf8.h"
+
 namespace {
 
 constexpr FChar kEmpty[1] = {0};
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendCodePoint(std::basic_string<FChar>& out, char32_t code) {
-  if (code < 0x10000) {
-    out += static_cast<FChar>(code);
-  } else {
-    code -= 0x10000;
-    out += static_cast<FChar>(0xD800 + (code >> 10));
-    out += static_cast<FChar>(0xDC00 + (code & 0x3FF));
-  }
-}
-
-// Decodes one UTF-8 sequence at `text[i]`, advancing `i`; yields U+FFFD for an ill-formed one.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(i++);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
-    code = (code << 6) | (byte(i++) & 0x3F);
-  }
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < minimum || code > 0x10FFFF || surrogate) return kReplacement;
-  return code;
-}
-
 }  // namespace
 
 FString::FString(std::string_view narrow) {
@@ -61,7 +25,9 @@ FString::FString(FStringView text) {
 std::basic_string<FChar> Utf16(std::string_view utf8) {
   std::basic_string<FChar> text;
   text.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) AppendCodePoint(text, DecodeUtf8(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) {
+    Tallyrook::AppendUtf16(text, Tallyrook::ReadUtf8Character(utf8, i));
+  }
   return text;
 }
 

@@ -5,7 +5,9 @@
 
 #include "CommandWords.h"
 #include "Decision.h"
-#include "ShownText.h"
+#include "CutMarker.h"
+#include "ShownCharacters.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 
@@ -15,8 +17,7 @@ constexpr FChar kZeroWidthSpace = 0x200B;
 constexpr FChar kReplacement = 0xFFFD;
 constexpr FChar kControlPictures = 0x2400;
 constexpr FChar kDeletePicture = 0x2421;
-constexpr FStringView kCutStart = FTEXT("\u2026 [");
-constexpr FStringView kCutEnd = FTEXT(" more characters]");
+constexpr std::string_view kCutUnit = "characters";
 
 // Whether no unit needs changing: printable ASCII without a backtick, as most commands are.
 // Tested a block at a time, without branches, so that the compiler can take several at once.
@@ -38,14 +39,6 @@ bool IsPlain(FStringView text) {
   return true;
 }
 
-bool IsHighSurrogate(FChar c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(FChar c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // The characters of the original value that the inert units from `from` up to `to` stand for: a
 // pair is one, and the zero-width space after a backtick was never the player's.
 std::size_t OriginalCharacters(const ReportValue& inert, std::size_t from, std::size_t to) {
@@ -58,16 +51,12 @@ std::size_t OriginalCharacters(const ReportValue& inert, std::size_t from, std::
   return characters;
 }
 
-ReportValue CutMarker(std::size_t cut) {
-  const std::string digits = std::to_string(cut);
-  ReportValue marker(kCutStart);
-  marker.append(digits.begin(), digits.end());
-  marker += kCutEnd;
-  return marker;
+ReportValue CutMarkerOf(std::size_t cut) {
+  return Utf16(CutMarker(cut, kCutUnit));
 }
 
 std::size_t CutMarkerLength(std::size_t cut) {
-  return kCutStart.size() + DecimalDigits(cut) + kCutEnd.size();
+  return CutMarkerCharacters(cut, kCutUnit);
 }
 
 // Where a kept part may end: never inside a pair, nor between a backtick and its space.
@@ -96,7 +85,7 @@ std::size_t Shorten(ReportValue& value, std::size_t room) {
   }
   const std::size_t shortened = kept + CutMarkerLength(cut);
   if (shortened >= length) return 0;
-  value.replace(kept, ReportValue::npos, CutMarker(cut));
+  value.replace(kept, ReportValue::npos, CutMarkerOf(cut));
   return length - shortened;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes audit/CaseFoldingTable.inc, Unicode's simple case folding (statuses C and S of
+"""Writes text/CaseFoldingTable.inc, Unicode's simple case folding (statuses C and S of
 CaseFolding.txt, from Debian's unicode-data) as sorted pairs. With --check, fails when the file
 in the tree differs from what the data makes.
     scripts/case-folding-table.py [--check] [CaseFolding.txt]"""
@@ -8,7 +8,7 @@ import sys
 
 args = [a for a in sys.argv[1:] if a != "--check"]
 source = pathlib.Path(args[0] if args else "/usr/share/unicode/CaseFolding.txt")
-target = pathlib.Path(__file__).resolve().parent.parent / "audit" / "CaseFoldingTable.inc"
+target = pathlib.Path(__file__).resolve().parent.parent / "text" / "CaseFoldingTable.inc"
 
 version = "unknown"
 pairs = []

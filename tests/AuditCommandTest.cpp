@@ -17,7 +17,7 @@
 #include "EmulatedHost.h"
 #include "RelayTestSupport.h"
 #include "ShortReads.h"
-#include "ShownText.h"
+#include "ShownCharacters.h"
 #include "UtcTime.h"
 
 namespace {

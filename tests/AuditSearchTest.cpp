@@ -21,7 +21,6 @@
 #include "EmulatedServerFixture.h"
 #include "LiteralSearch.h"
 #include "ShortReads.h"
-#include "ShownText.h"
 #include "UtcTime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ShownText.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 
@@ -18,28 +18,10 @@ constexpr Folding kFoldings[] = {
 #include "CaseFoldingTable.inc"
 };
 
-void Encode(char32_t code, std::string& into) {
-  if (code < 0x80) {
-    into += static_cast<char>(code);
-  } else if (code < 0x800) {
-    into += static_cast<char>(0xC0 | (code >> 6));
-    into += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    into += static_cast<char>(0xE0 | (code >> 12));
-    into += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    into += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    into += static_cast<char>(0xF0 | (code >> 18));
-    into += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    into += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    into += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 }  // namespace
 
 char32_t FoldCase(char32_t code) noexcept {
-  if (code < 0x80) return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+  if (code < 0x80) return FoldAZ(code);
   const auto found = std::lower_bound(
       std::begin(kFoldings), std::end(kFoldings), code,
       [](const Folding& folding, char32_t wanted) { return folding.from < wanted; });
@@ -61,7 +43,7 @@ std::string FoldCase(std::string_view utf8) {
       folded += static_cast<char>(*at++);
       continue;
     }
-    Encode(FoldCase(Utf8Decode(at, length)), folded);
+    AppendUtf8(folded, FoldCase(Utf8Decode(at, length)));
     at += length;
   }
   return folded;
