@@ -33,13 +33,10 @@ std::string Visible(const std::string& text, bool keep_line_breaks) {
         byte < 0x80 ? 1 : std::max<std::size_t>(Tallyrook::Utf8Sequence(at, end), 1);
     if (byte == '\n' && keep_line_breaks) {
       visible += "\n  ";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      const auto picture = static_cast<FChar>(byte == 0x7F ? 0x2421 : 0x2400 + byte);
-      visible += ToUtf8(FStringView(&picture, 1));
-    } else if (length > 1 && Tallyrook::ChangesLayout(Tallyrook::Utf8Decode(at, length))) {
-      visible += "\xEF\xBF\xBD";
+    } else if (byte < 0x80 || length > 1) {
+      Tallyrook::AppendUtf8(visible, Tallyrook::DisplayedAs(Tallyrook::Utf8Decode(at, length)));
     } else {
-      visible.append(reinterpret_cast<const char*>(at), length);
+      visible += static_cast<char>(byte);
     }
     at += length;
   }

@@ -4,8 +4,8 @@
 #include <numeric>
 
 #include "CommandWords.h"
-#include "Decision.h"
 #include "CutMarker.h"
+#include "Decision.h"
 #include "ShownCharacters.h"
 #include "Utf8.h"
 
@@ -14,9 +14,6 @@ namespace Tallyrook {
 namespace {
 
 constexpr FChar kZeroWidthSpace = 0x200B;
-constexpr FChar kReplacement = 0xFFFD;
-constexpr FChar kControlPictures = 0x2400;
-constexpr FChar kDeletePicture = 0x2421;
 constexpr std::string_view kCutUnit = "characters";
 
 // Whether no unit needs changing: printable ASCII without a backtick, as most commands are.
@@ -97,16 +94,8 @@ ReportValue InertText(FStringView text) {
   ReportValue inert(text.size() + backticks, FChar{});
   FChar* out = inert.data();
   for (const FChar c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      *out++ = c;
-      if (c == FChar{'`'}) *out++ = kZeroWidthSpace;  // no run of backticks can make a fence
-    } else if (c < 0x20) {
-      *out++ = static_cast<FChar>(kControlPictures + c);
-    } else if (c == 0x7F) {
-      *out++ = kDeletePicture;
-    } else {
-      *out++ = ChangesLayout(c) ? kReplacement : c;
-    }
+    *out++ = static_cast<FChar>(DisplayedAs(c));
+    if (c == FChar{'`'}) *out++ = kZeroWidthSpace;  // no run of backticks can make a fence
   }
   return inert;
 }

@@ -4,10 +4,6 @@
 
 namespace Tallyrook {
 
-bool ShowsAsItIs(char32_t code) noexcept {
-  return code >= 0x20 && code != 0x7F && !ChangesLayout(code);
-}
-
 bool IsShowable(std::string_view text) noexcept {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = at + text.size();

@@ -16,8 +16,18 @@ constexpr bool ChangesLayout(char32_t code) noexcept {
          (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
+// The character displayed for `code`: a C0 control or DEL as its control picture (U+2400 to
+// U+241F, U+2421), a character that changes the layout as U+FFFD, any other as itself.
+constexpr char32_t DisplayedAs(char32_t code) noexcept {
+  if (code < 0x20) return 0x2400 + code;
+  if (code == 0x7F) return 0x2421;
+  return ChangesLayout(code) ? 0xFFFD : code;
+}
+
 // Whether a character shows as it is: no C0 control and no DEL, nor any of the above.
-bool ShowsAsItIs(char32_t code) noexcept;
+constexpr bool ShowsAsItIs(char32_t code) noexcept {
+  return DisplayedAs(code) == code;
+}
 
 // Whether the text is UTF-8 whose every character shows as it is.
 bool IsShowable(std::string_view text) noexcept;
