@@ -92,9 +92,8 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
       << (explained.admin ? " from an administrator" : "")
       << (explained.groups.empty() ? "" : " in the groups " + Joined(explained.groups)) << ":\n";
   // The host runs its registered commands whatever the report: say so before the decision.
-  const std::string first_word = command_text.substr(0, command_text.find(' '));
   if (kind.kind != Tallyrook::CommandKind::Chat &&
-      EqualsIgnoringCase(FString::FromUtf8(first_word).View(),
+      EqualsIgnoringCase(Tallyrook::HostCommandName(command.View()),
                          FString(Tallyrook::kAuditCommand).View())) {
     out << "  The host runs it as " << Tallyrook::kAuditCommand
         << (built.audit

@@ -31,4 +31,19 @@ CommandLists BuildCommandLists(const Json& document, ConfigBuildNotes* notes) {
   return lists;
 }
 
+CommandName NameOf(FStringView command, const CommandList& prefixes, bool quotes) {
+  CommandName words;
+  words.first = ReadWord(command, 0, quotes);
+  words.prefix = FirstListed(words.first.Text(), prefixes);
+  if (words.prefix) {
+    CommandWord next = ReadWord(command, words.first.end, quotes);
+    if (!next.Text().empty()) {
+      words.name = std::move(next);
+      return words;
+    }
+  }
+  words.name = words.first;  // a prefix alone is its own name
+  return words;
+}
+
 }  // namespace Tallyrook

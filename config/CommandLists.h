@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "CommandWords.h"
 #include "FString.h"
 #include "JsonPlace.h"
 
@@ -36,5 +37,17 @@ CommandList ReadCommandList(const JsonPlace& place);
 // Builds the lists from the document. Throws ConfigError for a non-string entry; with `notes`,
 // notes it and leaves that list empty.
 CommandLists BuildCommandLists(const Json& document, ConfigBuildNotes* notes = nullptr);
+
+// The words lists and groups test. `name` is `first`, or, when `first` is one of the prefixes
+// (A-Z folded) and a word follows it, that word.
+struct CommandName {
+  CommandWord first;
+  CommandWord name;
+  std::optional<std::size_t> prefix;  // the prefix's entry, when the first word is one
+
+  // Whether the name is a word of its own after a prefix.
+  bool AfterPrefix() const noexcept { return name.end != first.end; }
+};
+CommandName NameOf(FStringView command, const CommandList& prefixes, bool quotes);
 
 }  // namespace Tallyrook

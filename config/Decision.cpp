@@ -48,23 +48,15 @@ std::optional<ListHit> FirstListedWord(const CommandName& words, const CommandLi
 
 namespace {
 
-// Where a redaction reads the command's words apart: any white space, a NUL, a double quote, the
-// console's `|` (quoted or not, failing closed), and the invisible characters a console may
-// take for a space.
-bool SplitsWords(FChar c) noexcept {
-  return c == 0 || c == u'"' || c == u'|' || IsWhiteSpace(c) || c == 0x180E ||
-         (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
-}
-
 constexpr FChar OtherCase(FChar c) noexcept {
   if (c >= u'A' && c <= u'Z') return static_cast<FChar>(c + (u'a' - u'A'));
   if (c >= u'a' && c <= u'z') return static_cast<FChar>(c - (u'a' - u'A'));
   return c;
 }
 
-// The first word of the command that starts before `before`, split at SplitsWords, that `list`
-// names. Rather than reading every word, each entry's first letter (either case) is looked for,
-// and only a word that starts there and is as long as the entry is compared with it.
+// The first word of the command that starts before `before`, split at SplitsWordsForRedaction, that
+// `list` names. Rather than reading every word, each entry's first letter (either case) is looked
+// for, and only a word that starts there and is as long as the entry is compared with it.
 std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t before,
                                               const CommandList& list) {
   std::optional<Redaction> first;
@@ -73,7 +65,7 @@ std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t b
     // A list entry counts up to its first NUL, as the lists compare names.
     FStringView entry = list[index].View();
     entry = entry.substr(0, entry.find(FChar{0}));
-    if (entry.empty() || std::any_of(entry.begin(), entry.end(), SplitsWords)) continue;
+    if (entry.empty() || std::any_of(entry.begin(), entry.end(), SplitsWordsForRedaction)) continue;
     const FChar lower = entry[0];
     const FChar upper = OtherCase(entry[0]);
     const auto starts_entry = [lower, upper](FChar c) {
@@ -86,8 +78,8 @@ std::optional<Redaction> FirstListedSplitWord(FStringView command, std::size_t b
     for (std::size_t at = next(0); at < first_start; at = next(at + 1)) {
       const std::size_t end = at + entry.size();
       if (end > command.size()) break;
-      if (at > 0 && !SplitsWords(command[at - 1])) continue;
-      if (end < command.size() && !SplitsWords(command[end])) continue;
+      if (at > 0 && !SplitsWordsForRedaction(command[at - 1])) continue;
+      if (end < command.size() && !SplitsWordsForRedaction(command[end])) continue;
       const FStringView word = command.substr(at, entry.size());
       if (!EqualsIgnoringCase(word, entry)) continue;
       first = Redaction{{index, ListedWord::Other}, word, end, at};

@@ -30,7 +30,8 @@ std::string ReplyTo(const FString& command) {
   }
   const CommandPart own = SplitCommandLine(command.View()).front();
   const std::string text = ToUtf8(command.View().substr(own.start, own.end - own.start));
-  const std::size_t name_end = std::min(text.find(' ', text.find_first_not_of(' ')), text.size());
+  const std::string_view name = HostCommandName(std::string_view(text));
+  const auto name_end = static_cast<std::size_t>(name.data() + name.size() - text.data());
   AuditLookup lookup;
   try {
     lookup = ReadLookupArguments(std::string_view(text).substr(name_end), SystemMilliseconds());

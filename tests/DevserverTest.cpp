@@ -903,6 +903,8 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
        "-> reported to #rcon as Tallyrook"},
       {"example", "console", "TALLYROOK.AUDIT", false, false,
        "a lookup in the audit file, for administrators only.\n", ""},
+      {"example", "rcon", "  tallyrook.audit --last 1", false, false,
+       "  The host runs it as Tallyrook.Audit", ""},
       {"example", "chat", "/login pw", false, false,
        "blacklisted by BlacklistChatCommands[0] (\"/login\")", "-> not reported"},
       {"example", "chat", "hello", false, false, "plain chat, not a command", "-> not reported"},

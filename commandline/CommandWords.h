@@ -1,14 +1,15 @@
-// How the game's console reads a command's words: any white space ends a word, a NUL ends the
-// text, and a word in double quotes is the text between them. Lists and groups know a command by
-// its name: its first word, or the word after a command prefix.
+// How the game and its host read a command line: the console's split into commands and its words
+// (any white space ends a word, a NUL ends the text, a word in double quotes is the text between
+// them), the words a redaction looks at, and the name the host finds a registered command by.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "CommandLists.h"
 #include "FString.h"
 
 namespace Tallyrook {
@@ -70,16 +71,22 @@ struct CommandWord {
 // it: up to the closing quote (or the text's end), a backslash taking the next character as it is.
 CommandWord ReadWord(FStringView command, std::size_t from, bool quotes);
 
-// The words lists and groups test. `name` is `first`, or, when `first` is one of the prefixes
-// (A-Z folded) and a word follows it, that word.
-struct CommandName {
-  CommandWord first;
-  CommandWord name;
-  std::optional<std::size_t> prefix;  // the prefix's entry, when the first word is one
+// Where a redaction reads a command's words apart: any white space, a NUL, a double quote, the
+// console's `|` (quoted or not, failing closed), and the invisible characters a console may take
+// for a space.
+constexpr bool SplitsWordsForRedaction(FChar c) noexcept {
+  return c == 0 || c == u'"' || c == u'|' || IsWhiteSpace(c) || c == 0x180E ||
+         (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
 
-  // Whether the name is a word of its own after a prefix.
-  bool AfterPrefix() const noexcept { return name.end != first.end; }
-};
-CommandName NameOf(FStringView command, const CommandList& prefixes, bool quotes);
+// The name by which the host finds a registered command in a line of the console or of RCON: the
+// first word, leading spaces passed over, up to the next space (only a space ends it). The host
+// compares it with its registered names with A-Z folded, and hands the callback the whole line.
+template <typename Char>
+std::basic_string_view<Char> HostCommandName(std::basic_string_view<Char> line) noexcept {
+  const std::size_t start = std::min(line.find_first_not_of(Char(' ')), line.size());
+  const std::size_t end = std::min(line.find(Char(' '), start), line.size());
+  return line.substr(start, end - start);
+}
 
 }  // namespace Tallyrook
