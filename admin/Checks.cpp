@@ -7,16 +7,9 @@
 
 #include "CaseFolding.h"
 
-namespace admin {
+namespace Tallyrook {
 
 namespace {
-
-using Tallyrook::CommandKind;
-using Tallyrook::CommandList;
-using Tallyrook::FirstListed;
-using Tallyrook::JsonPlace;
-using Tallyrook::KindSchema;
-using Tallyrook::kKinds;
 
 std::size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -357,4 +350,4 @@ Warnings WarningsAbout(const Source& source, const Built& built) {
   return warnings;
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

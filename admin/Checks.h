@@ -7,7 +7,7 @@
 
 #include "LoadedConfig.h"
 
-namespace admin {
+namespace Tallyrook {
 
 using Warnings = std::vector<std::string>;
 
@@ -19,4 +19,4 @@ extern const std::vector<ConfigCheck> kConfigChecks;
 // Every check's warnings, in the table's order.
 Warnings WarningsAbout(const Source& source, const Built& built);
 
-}  // namespace admin
+}  // namespace Tallyrook

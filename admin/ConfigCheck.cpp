@@ -4,13 +4,9 @@
 #include "Checks.h"
 #include "LoadedConfig.h"
 
-namespace admin {
+namespace Tallyrook {
 
 namespace {
-
-using Tallyrook::ChannelGroup;
-using Tallyrook::KindSchema;
-using Tallyrook::kKinds;
 
 std::string Count(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -80,4 +76,4 @@ int CheckConfig(const std::string& path, bool strict, std::ostream& out) {
   return strict && !warnings.empty() ? 1 : 0;
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

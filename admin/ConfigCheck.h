@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace Tallyrook {
 
 // Prints a summary and warnings when the plugin would load the file (exit status 0, or 1 with
 // `strict` when there are warnings), or each error with its place when it would not (1).
@@ -25,4 +25,4 @@ struct ExplainedSender {
 int ExplainCommand(const std::string& path, const std::string& kind, const std::string& command,
                    const ExplainedSender& sender, std::ostream& out);
 
-}  // namespace admin
+}  // namespace Tallyrook

@@ -6,17 +6,9 @@
 #include "Decision.h"
 #include "LoadedConfig.h"
 
-namespace admin {
+namespace Tallyrook {
 
 namespace {
-
-using Tallyrook::CommandDecision;
-using Tallyrook::CommandKind;
-using Tallyrook::KindSchema;
-using Tallyrook::LineDecision;
-using Tallyrook::ListedWord;
-using Tallyrook::ListHit;
-using Tallyrook::Outcome;
 
 class Sender final : public Tallyrook::CommandSender {
  public:
@@ -253,4 +245,4 @@ int ExplainCommand(const std::string& path, const std::string& kind_name,
   return 0;
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

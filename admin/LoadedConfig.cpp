@@ -8,13 +8,9 @@
 #include "Configuration.h"
 #include "Utf8.h"
 
-namespace admin {
+namespace Tallyrook {
 
 namespace {
-
-using Tallyrook::ConfigError;
-using Tallyrook::Json;
-using Tallyrook::JsonPlace;
 
 std::vector<Entry> EntriesOf(const JsonPlace& place) {
   std::vector<Entry> entries;
@@ -189,4 +185,4 @@ std::string Source::At(const std::string& place) const {
          std::to_string(where.LineOf(place)) + ")";
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

@@ -18,7 +18,7 @@
 #include "JsonSource.h"
 #include "Schema.h"
 
-namespace admin {
+namespace Tallyrook {
 
 std::string Quoted(const std::string& text);
 
@@ -68,4 +68,4 @@ struct Built {
 // false.
 bool Load(const std::string& path, Source& source, Built& built, std::ostream& out);
 
-}  // namespace admin
+}  // namespace Tallyrook

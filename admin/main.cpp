@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using admin::Options;
-using admin::UsageError;
+using Tallyrook::Options;
+using Tallyrook::UsageError;
 
 constexpr int kUsageError = 2;
 
@@ -85,7 +85,7 @@ int Check(const std::vector<std::string>& words) {
   if (options.positional.size() > 1) throw UsageError("check takes [--strict] and one FILE");
   const std::string file =
       options.positional.empty() ? DefaultConfig().u8string() : options.positional[0];
-  return admin::CheckConfig(file, options.Has("--strict"), std::cout);
+  return Tallyrook::CheckConfig(file, options.Has("--strict"), std::cout);
 }
 
 int Explain(const std::vector<std::string>& words) {
@@ -99,14 +99,14 @@ int Explain(const std::vector<std::string>& words) {
   if (Tallyrook::SchemaNamed(kind) == nullptr) {
     throw UsageError("KIND is chat, console or rcon, not " + kind);
   }
-  admin::ExplainedSender sender;
+  Tallyrook::ExplainedSender sender;
   sender.admin = options.Has("--admin");
   if (const auto groups = options.Value("--groups")) {
     std::stringstream list(*groups);
     for (std::string group; std::getline(list, group, ',');) sender.groups.push_back(group);
   }
   const std::string file = file_given ? positional[0] : DefaultConfig().u8string();
-  return admin::ExplainCommand(file, kind, positional.back(), sender, std::cout);
+  return Tallyrook::ExplainCommand(file, kind, positional.back(), sender, std::cout);
 }
 
 int Audit(const std::vector<std::string>& words) {

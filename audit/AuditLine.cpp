@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "JsonBytes.h"
-#include "Utf8.h"
 #include "UtcTime.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 

@@ -54,16 +54,6 @@ std::string SystemReason() {
 
 }  // namespace
 
-std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
-  const std::string name = file.filename().u8string();  // any name: string() may throw on Windows
-  const std::size_t stem = name.size() - kDayFileExtension.size();
-  if (name.size() <= kDayFileExtension.size() ||
-      name.compare(stem, std::string::npos, kDayFileExtension) != 0) {
-    return std::nullopt;
-  }
-  return ParseDay(std::string_view(name).substr(0, stem));
-}
-
 AuditLog::AuditLog(std::filesystem::path folder, const AuditSettings& settings, Warn warn,
                    Clock clock)
     : folder_(std::move(folder)),

@@ -14,7 +14,7 @@
 
 #include "AuditRecord.h"
 #include "AuditSettings.h"
-#include "DayFileLines.h"
+#include "DayFiles.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {
@@ -71,10 +71,5 @@ class AuditLog {
   const void* handling_ = nullptr;
   std::optional<LinePlace> handled_record_;
 };
-
-// The day files' extension, and the day a file is named after ("2026-12-13.jsonl"); none for any
-// other name, so that the folder's other files are neither pruned nor read.
-inline constexpr std::string_view kDayFileExtension = ".jsonl";
-std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file);
 
 }  // namespace Tallyrook

@@ -8,13 +8,14 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "DayFileLines.h"
-#include "DayFileSeek.h"
-#include "Platform.h"
+#include "AuditText.h"
 #include "CutMarker.h"
+#include "DayFileSeek.h"
+#include "DayFiles.h"
+#include "Platform.h"
 #include "ShownCharacters.h"
-#include "Utf8.h"
 #include "UtcTime.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 

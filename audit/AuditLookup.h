@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "AuditSearch.h"
-#include "DayFileLines.h"
+#include "AuditQuery.h"
+#include "DayFiles.h"
 
 namespace Tallyrook {
 

@@ -15,7 +15,7 @@
 #include "ShownCharacters.h"
 #include "Utf8.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 namespace {
 
@@ -75,14 +75,14 @@ std::string Shown(const Delivery& delivery) {
 
 // What an event left behind: the reports handed to the relay, what the host said, and `note`,
 // for a host action that failed or did nothing.
-struct Outcome {
+struct ReplayedEvent {
   std::vector<Delivery> deliveries;
   std::vector<std::string> replies;   // to whoever sent the command, from the host or a plugin
   std::vector<std::string> host_log;  // its messages, "[info] Loaded plugin …"
   std::string note;
 };
 
-void Show(const SessionEvent& event, const Outcome& outcome, const ReplayOptions& options,
+void Show(const SessionEvent& event, const ReplayedEvent& outcome, const ReplayOptions& options,
           std::ostream& out) {
   if (options.format == OutputFormat::JsonLines) {
     for (const Delivery& delivery : outcome.deliveries) {
@@ -226,7 +226,7 @@ int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events
       const int load_failures = server.PluginLoadFailures();
       if (event.config) WriteConfig(*event.config, options);
       game.SetTime(event.game_time.value_or(game.Time() + kSecondsBetweenEvents));
-      Outcome outcome;
+      ReplayedEvent outcome;
       if (event.kind != EventKind::Host) {
         game.TakeCommandsRun();
         Send(server, event);
@@ -269,4 +269,4 @@ int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events
   return load_failed ? kPluginDidNotLoad : kReplayed;
 }
 
-}  // namespace devserver
+}  // namespace Tallyrook

@@ -7,7 +7,7 @@
 
 #include "Session.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 enum class OutputFormat { Text, JsonLines };
 
@@ -30,4 +30,4 @@ inline constexpr int kInvariantBroken = 4;
 int Replay(const ReplayOptions& options, const std::vector<SessionEvent>& events, std::ostream& out,
            std::ostream& err);
 
-}  // namespace devserver
+}  // namespace Tallyrook

@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace devserver;
-using admin::UsageError;
+using namespace Tallyrook;
+using Tallyrook::UsageError;
 
 constexpr int kUsageError = 2;
 
@@ -49,13 +49,13 @@ struct Arguments {
 };
 
 Arguments Parse(const std::vector<std::string>& words) {
-  const admin::Options options(words, 0,
-                               {{"--config", true},
-                                {"--server-dir", true},
-                                {"--players", true},
-                                {"--clock", true},
-                                {"--format", true}},
-                               "");
+  const Tallyrook::Options options(words, 0,
+                                   {{"--config", true},
+                                    {"--server-dir", true},
+                                    {"--players", true},
+                                    {"--clock", true},
+                                    {"--format", true}},
+                                   "");
   Arguments arguments;
   arguments.config = options.Value("--config").value_or("");
   arguments.server_directory = options.Value("--server-dir").value_or("");

@@ -13,7 +13,8 @@
 
 #include "AuditLineAgreement.h"
 #include "AuditLookup.h"
-#include "AuditSearch.h"
+#include "AuditQuery.h"
+#include "AuditText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "AuditSearch.h"
+#include "AuditQuery.h"
 #include "CaseFolding.h"
 
 namespace audit_check {

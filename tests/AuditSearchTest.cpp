@@ -17,6 +17,7 @@
 #include "AuditLineAgreement.h"
 #include "AuditLog.h"
 #include "AuditSearch.h"
+#include "AuditText.h"
 #include "DayFileLines.h"
 #include "EmulatedServerFixture.h"
 #include "LiteralSearch.h"

@@ -176,7 +176,7 @@ TEST_F(ConfigLoadTest, EachFileLoadsOrStopsTheLoadWithItsFixedText) {
         << c.what << ": " << verdicts[i];
     if (c.ignored == nullptr) continue;
     std::ostringstream checked;
-    EXPECT_EQ(admin::CheckConfig(files[i].string(), false, checked), 0) << c.what;
+    EXPECT_EQ(Tallyrook::CheckConfig(files[i].string(), false, checked), 0) << c.what;
     EXPECT_NE(checked.str().find(c.ignored), std::string::npos) << c.what << ": " << checked.str();
   }
 #endif

@@ -107,33 +107,33 @@ class DevserverTest : public ::testing::Test {
   // check and explain run in this process, as a library.
   static Outcome Check(const fs::path& config, bool strict = false) {
     std::ostringstream out;
-    const int status = admin::CheckConfig(config.string(), strict, out);
+    const int status = Tallyrook::CheckConfig(config.string(), strict, out);
     return {status, out.str(), ""};
   }
   static Outcome Explain(const fs::path& config, const std::string& kind,
-                         const std::string& command, const admin::ExplainedSender& sender) {
+                         const std::string& command, const Tallyrook::ExplainedSender& sender) {
     std::ostringstream out;
-    const int status = admin::ExplainCommand(config.string(), kind, command, sender, out);
+    const int status = Tallyrook::ExplainCommand(config.string(), kind, command, sender, out);
     return {status, out.str(), ""};
   }
   // Replays one session line through the plugin in the emulated server of this process.
-  Outcome ReplayLine(const fs::path& config, const devserver::Players& players,
+  Outcome ReplayLine(const fs::path& config, const Tallyrook::Players& players,
                      const std::string& line) {
     const fs::path server = directory_ / "server";
     fs::remove_all(server);
     fs::create_directories(server.string() +
                            fs::path(Tallyrook::kConfigPath).parent_path().string());
     fs::copy_file(config, server.string() + Tallyrook::kConfigPath);
-    devserver::ReplayOptions options;
+    Tallyrook::ReplayOptions options;
     options.server_directory = server.string();
     options.players = players;
     options.clock = "T";
-    options.format = devserver::OutputFormat::JsonLines;
+    options.format = Tallyrook::OutputFormat::JsonLines;
     std::istringstream session(line);
     std::ostringstream out;
     std::ostringstream err;
     const int status =
-        devserver::Replay(options, devserver::ReadSession(session, "line"), out, err);
+        Tallyrook::Replay(options, Tallyrook::ReadSession(session, "line"), out, err);
     return {status, out.str(), err.str()};
   }
 
@@ -584,7 +584,7 @@ TEST_F(DevserverTest, BadUsageAndBadInputStopBeforeAnythingIsReplayed) {
 }
 
 TEST_F(DevserverTest, TheSessionReaderTakesAnyTextTheGameCanHandOverAndNamesTheLineOfWhatNot) {
-  using devserver::GameText;
+  using Tallyrook::GameText;
   const auto units = [](std::initializer_list<FChar> list) { return GameText(list); };
   struct Case {
     std::string line;
@@ -621,11 +621,11 @@ TEST_F(DevserverTest, TheSessionReaderTakesAnyTextTheGameCanHandOverAndNamesTheL
   for (const Case& c : cases) {
     std::istringstream session("# first\n" + c.line + "\n");
     try {
-      const auto events = devserver::ReadSession(session, "session");
+      const auto events = Tallyrook::ReadSession(session, "session");
       ASSERT_EQ(events.size(), 1u) << c.line;
       EXPECT_EQ(events[0].text, c.text) << c.line;
       EXPECT_EQ(c.error, "") << c.line;
-    } catch (const devserver::InputError& error) {
+    } catch (const Tallyrook::InputError& error) {
       EXPECT_EQ(std::string(error.what()).rfind("session:2: " + c.error, 0), 0u) << c.line << "\n"
                                                                                  << error.what();
       EXPECT_NE(c.error, "") << c.line;
@@ -880,7 +880,7 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
          "Rcon": {"ChannelTag": "k", "BotName": "b"}}], "StaffGroups": [7]})")},
   };
   // Player n is an administrator when n is 2 or 4, and in the group Admins when n is 3 or 4.
-  devserver::Players players;
+  Tallyrook::Players players;
   for (std::uint64_t n = 1; n <= 4; ++n) {
     players[n].name = Utf16("P" + std::to_string(n));
     if (n >= 3) players[n].groups.emplace_back(FTEXT("Admins"));
@@ -1018,7 +1018,7 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
     const std::string what = c.config + ", " + c.kind + " " + c.command +
                              (c.admin ? " --admin" : "") + (c.in_admins ? " --groups Admins" : "");
     const fs::path& config = configs.at(c.config);
-    admin::ExplainedSender sender{c.admin, {}};
+    Tallyrook::ExplainedSender sender{c.admin, {}};
     if (c.in_admins) sender.groups.push_back("Admins");
     const Outcome explained = Explain(config, c.kind, c.command, sender);
     EXPECT_EQ(explained.status, 0) << what;
@@ -1051,8 +1051,8 @@ TEST_F(DevserverTest, ExplainGivesTheDecisionThatAReplayOfTheSameCommandShows) {
     }
   }
   std::ostringstream broken;
-  EXPECT_EQ(admin::ExplainCommand(File("broken.json", "[]").string(), "chat", "/tp", {}, broken),
-            1);
+  EXPECT_EQ(
+      Tallyrook::ExplainCommand(File("broken.json", "[]").string(), "chat", "/tp", {}, broken), 1);
   EXPECT_NE(broken.str().find("The plugin would not load"), std::string::npos) << broken.str();
 }
 

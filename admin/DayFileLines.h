@@ -11,13 +11,10 @@
 #include <string_view>
 
 #include "BlockReadAhead.h"
+#include "DayFiles.h"
 #include "LiteralSearch.h"
 
 namespace Tallyrook {
-
-// The longest line read, without its line feed. The plugin's own lines stay far below it: it
-// cuts a command that would make a longer one.
-inline constexpr std::size_t kMaxAuditLineBytes = 1024 * 1024;
 
 class DayFileLines {
  public:
@@ -70,31 +67,5 @@ class DayFileLines {
   std::uint64_t number_ = 0;
   bool passing_over_ = false;  // in a line too long, already named
 };
-
-// The start of the line that holds `at`: just after the last line feed in [begin, at), or begin.
-inline const char* LineStart(const char* begin, const char* at) noexcept {
-  while (at > begin && at[-1] != '\n') --at;
-  return at;
-}
-
-// A line without the CR of a CR LF end, as Windows' editors write one.
-inline std::string_view WithoutCarriageReturn(std::string_view line) noexcept {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
-// Where a line of the audit folder starts: its day file's day, and the byte in it.
-struct LinePlace {
-  std::int64_t day;
-  std::uint64_t offset;
-  bool operator==(const LinePlace& other) const noexcept {
-    return day == other.day && offset == other.offset;
-  }
-};
-
-// Opens a day file to read, or says in `problem` why it is passed over ("not a regular file",
-// "can't open (reason)"): only a regular file is ever opened, so that a FIFO or a device cannot
-// hang or feed the reading.
-std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem);
 
 }  // namespace Tallyrook

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace admin {
+namespace Tallyrook {
 
 struct JsonSource {
   struct Duplicate {
@@ -33,4 +33,4 @@ struct JsonSource {
 // a string may escape a lone surrogate). The texts are views into `text`.
 JsonSource ScanJson(std::string_view text);
 
-}  // namespace admin
+}  // namespace Tallyrook

@@ -12,7 +12,7 @@
 
 #include "Platform.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 // A text as the game holds it: any UTF-16, lone surrogates too.
 using GameText = std::basic_string<FChar>;
@@ -72,4 +72,4 @@ std::vector<SessionEvent> ReadSession(std::istream& in, const std::string& name)
 
 const char* KindName(EventKind kind);
 
-}  // namespace devserver
+}  // namespace Tallyrook

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace admin {
+namespace Tallyrook {
 
 // A command line the program cannot take; main prints it with the usage and exits with 2.
 struct UsageError : std::runtime_error {
@@ -41,4 +41,4 @@ class Options {
   std::map<std::string, std::string> values_;
 };
 
-}  // namespace admin
+}  // namespace Tallyrook

@@ -95,24 +95,4 @@ bool DayFileLines::StillReads(const std::filesystem::path& path) const {
   return !error && size >= offset_ + end_ && Platform::IsFileAt(file_.get(), path);
 }
 
-std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(file, error);
-  if (error) {
-    problem = "can't open (" + error.message() + ")";
-  } else if (!std::filesystem::is_regular_file(status)) {
-    problem = "not a regular file";
-  } else if (std::FILE* opened = Platform::OpenRegularToRead(file)) {
-    // Before any other use of the stream, as the C library asks: the readers read blocks
-    // straight into their own buffers.
-    std::setvbuf(opened, nullptr, _IONBF, 0);
-    return opened;
-  } else {
-    problem = errno == EINVAL ? "not a regular file"
-                              : "can't open (" +
-                                    std::error_code(errno, std::generic_category()).message() + ")";
-  }
-  return nullptr;
-}
-
 }  // namespace Tallyrook

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace admin {
+namespace Tallyrook {
 
 Options::Options(const std::vector<std::string>& words, std::size_t first,
                  const std::vector<KnownOption>& known, const std::string& from) {
@@ -38,4 +38,4 @@ bool Options::JsonLines() const {
   return format == "jsonl";
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

@@ -1,17 +1,11 @@
-// `tallyrook audit FOLDER...`: the records of servers' audit folders, searched, printed, followed
-// as they are written, or turned into a session and a players file that the replay reads. Paths
-// are UTF-8.
+// What a search of the audit file asks for, the same in the admin's program and the server's
+// command: the filters, how each is read from its option, and whether a line passes them.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "AuditLine.h"
 #include "LiteralSearch.h"
@@ -48,13 +42,6 @@ void SetAuditFilter(AuditQuery& query, std::string_view option, const std::strin
 // day or time, a time before `now`, today or yesterday.
 std::optional<std::string> AuditTimeBound(const std::string& text, std::int64_t now);
 
-// The day files of the folder in the query's days, by day, oldest first; the names that look like
-// a day file's but are not one (no real date, another letter case) go to `misnamed`. Throws
-// std::runtime_error when the folder cannot be read.
-std::vector<std::pair<std::int64_t, std::filesystem::path>> DayFilesOf(
-    const std::filesystem::path& folder, const AuditQuery& query,
-    std::vector<std::filesystem::path>* misnamed = nullptr);
-
 // What every line that matches the query holds, looked for in a block before its lines are read:
 // the longest literal part of the filters' texts, a whole name, command or kind as its JSON
 // string; none where no filter gives one long enough to pass over lines.
@@ -65,24 +52,10 @@ std::optional<LiteralSearch> SearchedLiteral(const AuditQuery& query);
 std::optional<AuditLineFields> ReadLineFields(std::string_view line,
                                               std::optional<AuditEntry>& parsed);
 
-// One line of text: the time, the kind, who, the command as a JSON string (so that no command
-// can make two lines or hide where it ends), the channel.
-std::string AuditTextLine(const AuditEntry& entry);
-
 // Whether a line's fields pass the query's filters.
 bool MatchesQuery(const AuditLineFields& fields, const AuditQuery& query);
 
-// Asked when every record written so far has been printed: true once there may be more to read,
-// false to stop.
-using WaitForRecords = std::function<bool()>;
-
-// Prints the matching records of the folders' day files, oldest first (the folders' records
-// merged by time; in text, each line then starts with its folder), or writes them as a session.
-// Only the day files in the query's range of days are opened. Each line or file that is not read
-// is named on `errors` with its reason. With `wait`, it then goes on printing the records written
-// after, across days, until `wait` returns false. Throws std::runtime_error when a folder or an
-// output cannot be opened.
-void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query, std::ostream& out,
-               std::ostream& errors, const WaitForRecords& wait = nullptr);
+// The first day of a --since or --until bound (a day or a time); none without a bound.
+std::optional<std::int64_t> DayOfBound(const std::string& bound);
 
 }  // namespace Tallyrook

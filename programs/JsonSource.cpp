@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace admin {
+namespace Tallyrook {
 
 namespace {
 
@@ -113,4 +113,4 @@ JsonSource ScanJson(std::string_view text) {
   return source;
 }
 
-}  // namespace admin
+}  // namespace Tallyrook

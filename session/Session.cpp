@@ -11,7 +11,7 @@
 #include "JsonPlace.h"
 #include "JsonSource.h"
 
-namespace devserver {
+namespace Tallyrook {
 
 namespace {
 
@@ -210,7 +210,7 @@ SessionEvent ReadEvent(const Json& line, const std::string& text) {
       event.kind = EventKind::Host;
       event.host = ReadHostAction(value);
     } else if (key == "config") {
-      event.config = ConfigText(value, admin::ScanJson(text).texts.at(key));
+      event.config = ConfigText(value, Tallyrook::ScanJson(text).texts.at(key));
     } else if (key == "player") {
       if (!ParseSteamId(value, event.player)) {
         throw std::runtime_error("\"player\" must be a Steam ID in decimal");
@@ -324,4 +324,4 @@ std::vector<SessionEvent> ReadSession(std::istream& in, const std::string& name)
   return events;
 }
 
-}  // namespace devserver
+}  // namespace Tallyrook
