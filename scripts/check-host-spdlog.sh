@@ -10,9 +10,12 @@ sdk="${1:-../shared/host-sdk}"
 origin=$(git config --get remote.origin.url 2>/dev/null || true)
 [ -e "$sdk" ] || [ $# -gt 0 ] || [ ! -d "$origin/../shared/host-sdk" ] || sdk="$origin/../shared/host-sdk"
 [ -f "$sdk/include/spdlog/spdlog.h" ] || { echo "no host SDK at $sdk" >&2; exit 1; }
-for source in plugin/*.cpp config/*.cpp audit/*.cpp relay/*.cpp interfaces/*.cpp; do
-  g++ -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I"$sdk/include" -Iinterfaces -Iconfig \
-    -Iaudit -Irelay -Iplugin "$source"
+rooms=(text interfaces commandline decision audit hooks plugin)
+includes=("${rooms[@]/#/-I}")
+for room in "${rooms[@]}"; do
+  for source in "$room"/*.cpp; do
+    g++ -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I"$sdk/include" "${includes[@]}" "$source"
+  done
 done
 line=$(echo '#include "LogLibrary.h"' |
   g++ -std=c++17 -x c++ -E -dM -I"$sdk/include" -Iinterfaces - | grep 'TALLYROOK_SINKS_FORMAT')
