@@ -17,7 +17,7 @@
 #include "DayFileSeek.h"
 #include "DayFiles.h"
 #include "JsonString.h"
-#include "Platform.h"
+#include "PlatformFiles.h"
 #include "SessionWriter.h"
 #include "UtcTime.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "Platform.h"
+#include "PlatformFiles.h"
 
 namespace Tallyrook {
 

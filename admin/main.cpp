@@ -14,7 +14,7 @@
 #include "ConfigCheck.h"
 #include "Configuration.h"
 #include "Options.h"
-#include "Platform.h"
+#include "PlatformProgram.h"
 #include "Schema.h"
 #include "UtcTime.h"
 
@@ -55,7 +55,7 @@ constexpr const char* kUsage =
 
 // The config.json beside this program, where an admin unpacked it into the plugin's folder.
 fs::path DefaultConfig() {
-  const fs::path config = Platform::ProgramFolder() / "config.json";
+  const fs::path config = Tallyrook::Platform::ProgramFolder() / "config.json";
   if (!fs::is_regular_file(config)) {
     throw UsageError("no FILE given, and no config.json beside this program (" + config.u8string() +
                      ")");
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
   // The standard streams buffer on their own: an audit search writes many lines.
   std::ios::sync_with_stdio(false);
   try {
-    Platform::WriteBytesAsUtf8();
-    return Run(Platform::ProgramArguments(argc, argv));
+    Tallyrook::Platform::WriteBytesAsUtf8();
+    return Run(Tallyrook::Platform::ProgramArguments(argc, argv));
   } catch (const UsageError& error) {
     std::cerr << "tallyrook: " << error.what() << "\n\n" << kUsage;
   } catch (const std::exception& error) {

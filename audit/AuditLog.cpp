@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CutMarker.h"
-#include "Platform.h"
+#include "PlatformFiles.h"
 #include "Utf8.h"
 
 namespace Tallyrook {

@@ -12,7 +12,7 @@
 #include "CutMarker.h"
 #include "DayFileSeek.h"
 #include "DayFiles.h"
-#include "Platform.h"
+#include "PlatformFiles.h"
 #include "ShownCharacters.h"
 #include "UtcTime.h"
 #include "Utf8.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform.h"
+#include "PlatformFiles.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "CaseFolding.h"
-#include "Platform.h"
+#include "PlatformFiles.h"
 #include "UtcTime.h"
 
 namespace Tallyrook {

@@ -24,7 +24,7 @@
 
 #include "AuditLookup.h"
 #include "AuditRecord.h"
-#include "Platform.h"
+#include "PlatformProgram.h"
 #include "UtcTime.h"
 
 extern char** environ;
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   const fs::path folder = work / "audit";
   const std::vector<fs::path> files = Generate(folder, megabytes << 20);
   sync();  // so that no search is timed while the system writes the files out
-  const std::string program = (Platform::ProgramFolder() / "tallyrook").string();
+  const std::string program = (Tallyrook::Platform::ProgramFolder() / "tallyrook").string();
   const fs::path output = work / "out";
   const auto with_files = [&](std::vector<std::string> arguments) {
     for (const fs::path& file : files) arguments.push_back(file.string());

@@ -12,7 +12,7 @@
 #include "BenchServer.h"
 #include "ChannelGroups.h"
 #include "CommandWords.h"
-#include "Platform.h"
+#include "PlatformTasks.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main() {
     const double audited = routed_chat(groups, true);
     const auto tasks = static_cast<std::size_t>(groups);
     const double batch =
-        MicrosecondsPer([&] { Platform::TaskBatch(tasks, &NoTask, nullptr).Wait(tasks - 1); });
+        MicrosecondsPer([&] { Tallyrook::Platform::TaskBatch(tasks, &NoTask, nullptr).Wait(tasks - 1); });
     const double async = MicrosecondsPer([&] {
       std::vector<std::future<void>> futures;
       for (std::size_t i = 0; i < tasks; ++i)

@@ -1,6 +1,6 @@
 #include "JsonPlace.h"
 
-#include "Platform.h"
+#include "PlatformFiles.h"
 
 namespace Tallyrook {
 

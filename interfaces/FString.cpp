@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "PlatformText.h"
 #include "Utf8.h"
 
 namespace {
@@ -71,12 +72,12 @@ std::string FString::ToUtf8() const {
 }
 
 std::string ToUtf8(FStringView text) {
-  return Platform::ToUtf8(text.data(), text.size());
+  return Tallyrook::Platform::ToUtf8(text.data(), text.size());
 }
 
 bool EqualsIgnoringCase(FStringView a, FStringView b) noexcept {
   // As the C runtime compares texts: each ends at its first NUL.
   a = a.substr(0, a.find(FChar{0}));
   b = b.substr(0, b.find(FChar{0}));
-  return a.size() == b.size() && Platform::EqualIgnoringCaseAZ(a.data(), b.data(), a.size());
+  return a.size() == b.size() && Tallyrook::Platform::EqualIgnoringCaseAZ(a.data(), b.data(), a.size());
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform.h"
+#include "GameChar.h"
 #include "TArray.h"
 
 using FStringView = std::basic_string_view<FChar>;

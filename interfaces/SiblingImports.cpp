@@ -11,6 +11,7 @@
 
 #include "ArkApi.h"
 #include "Permissions.h"
+#include "PlatformModules.h"
 #include "Skyparley.h"
 
 namespace {
@@ -23,13 +24,13 @@ class SiblingModule {
   void* Function(const char* symbol) {
     void* handle = handle_.load(std::memory_order_acquire);
     if (handle == nullptr) {
-      handle = Platform::HoldLoadedModule(name_);
+      handle = Tallyrook::Platform::HoldLoadedModule(name_);
       void* held = nullptr;
       // Should another thread have held the module first, its hold serves; holding twice keeps
       // the module no longer than holding once.
       if (!handle_.compare_exchange_strong(held, handle, std::memory_order_acq_rel)) handle = held;
     }
-    return Platform::FindModuleFunction(handle, name_, symbol);
+    return Tallyrook::Platform::FindModuleFunction(handle, name_, symbol);
   }
 
  private:

@@ -1,6 +1,6 @@
 // The library's entry point, called by the loader; the plugin exports nothing else.
 #include "Lifecycle.h"
-#include "Platform.h"
+#include "PlatformModules.h"
 
 namespace {
 

@@ -2,7 +2,10 @@
 
 #include <string>
 
-#include "Platform.h"
+#include "PlatformFiles.h"
+#include "PlatformModules.h"
+#include "PlatformProgram.h"
+#include "PlatformText.h"
 
 #ifdef _WIN32
 #include <cwchar>
@@ -43,7 +46,7 @@ TEST(PlatformToUtf8Test, GivesTheBytesWindowsGives) {
       {Text{FChar('a'), FChar(0), FChar('b')}, std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Platform::ToUtf8(c.text.data(), c.text.size()), c.utf8);
+    EXPECT_EQ(Tallyrook::Platform::ToUtf8(c.text.data(), c.text.size()), c.utf8);
   }
 }
 
@@ -62,7 +65,7 @@ TEST(PlatformCompareTest, MeansWcsnicmpInTheCLocale) {
       {FTEXT("\u00C0"), FTEXT("\u00E0"), 1, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Platform::EqualIgnoringCaseAZ(c.a.data(), c.b.data(), c.count), c.equal);
+    EXPECT_EQ(Tallyrook::Platform::EqualIgnoringCaseAZ(c.a.data(), c.b.data(), c.count), c.equal);
   }
 }
 
@@ -86,7 +89,7 @@ TEST(PlatformCommandLineTest, WordsAreThoseOfCommandLineToArgvW) {
     ASSERT_NE(expected, nullptr);
     std::vector<std::wstring> words(expected, expected + count);
     LocalFree(expected);
-    EXPECT_EQ(Platform::CommandLineWords(line), words) << Platform::ToUtf8(line, wcslen(line));
+    EXPECT_EQ(Tallyrook::Platform::CommandLineWords(line), words) << Tallyrook::Platform::ToUtf8(line, wcslen(line));
   }
 }
 #endif
@@ -113,15 +116,15 @@ TEST(PlatformPathTest, RefusesWhatTheFileSystemRefuses) {
       {"audit\x01", kWindows},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Platform::PathTextProblem(c.path) != nullptr, c.refused) << c.path;
+    EXPECT_EQ(Tallyrook::Platform::PathTextProblem(c.path) != nullptr, c.refused) << c.path;
   }
 }
 
 TEST(PlatformSiblingTest, AMissingModuleOrFunctionThrows) {
-  EXPECT_THROW(Platform::HoldLoadedModule("NoSuchSibling"), std::runtime_error);
+  EXPECT_THROW(Tallyrook::Platform::HoldLoadedModule("NoSuchSibling"), std::runtime_error);
   // The host is loaded in every test process, and exports nothing of this name.
-  void* host = Platform::HoldLoadedModule("version");
-  EXPECT_THROW(Platform::FindModuleFunction(host, "version", "NoSuchFunction"), std::runtime_error);
+  void* host = Tallyrook::Platform::HoldLoadedModule("version");
+  EXPECT_THROW(Tallyrook::Platform::FindModuleFunction(host, "version", "NoSuchFunction"), std::runtime_error);
 }
 
 }  // namespace

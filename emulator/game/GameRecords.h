@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "Platform.h"
+#include "GameChar.h"
 
 // A game text or array: its block in game memory, the count (for a text, with the NUL) and the
 // capacity.

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "Platform.h"
+#include "PlatformProgram.h"
 #include "WindowsInclude.h"
 
 namespace {
@@ -18,7 +18,7 @@ LONG WINAPI ExitAtOnce(EXCEPTION_POINTERS* /*exception*/) {
 void SetUpProgram() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(&ExitAtOnce);
-  Platform::WriteBytesAsUtf8();
+  Tallyrook::Platform::WriteBytesAsUtf8();
 }
 
 #else
