@@ -14,6 +14,7 @@ rooms=(text interfaces commandline decision audit hooks plugin)
 includes=("${rooms[@]/#/-I}")
 for room in "${rooms[@]}"; do
   for source in "$room"/*.cpp; do
+    [[ $source == *Windows.cpp ]] && continue  # this machine's platform files only
     g++ -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I"$sdk/include" "${includes[@]}" "$source"
   done
 done
