@@ -330,7 +330,7 @@ void LogEverything(const Source& source, const Built& built, Warnings& warnings)
 
 }  // namespace
 
-const std::vector<ConfigCheck> kConfigChecks = {
+const std::vector<WarningCheck> kWarningChecks = {
     TextAfterTheFirstValue,
     KeysGivenTwice,
     UnknownKeys,
@@ -346,7 +346,7 @@ const std::vector<ConfigCheck> kConfigChecks = {
 
 Warnings WarningsAbout(const Source& source, const Built& built) {
   Warnings warnings;
-  for (const ConfigCheck check : kConfigChecks) check(source, built, warnings);
+  for (const WarningCheck check : kWarningChecks) check(source, built, warnings);
   return warnings;
 }
 

@@ -12,9 +12,9 @@ namespace Tallyrook {
 using Warnings = std::vector<std::string>;
 
 // Adds the warnings of one kind of surprise.
-using ConfigCheck = void (*)(const Source& source, const Built& built, Warnings& warnings);
+using WarningCheck = void (*)(const Source& source, const Built& built, Warnings& warnings);
 
-extern const std::vector<ConfigCheck> kConfigChecks;
+extern const std::vector<WarningCheck> kWarningChecks;
 
 // Every check's warnings, in the table's order.
 Warnings WarningsAbout(const Source& source, const Built& built);

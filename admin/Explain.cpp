@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "AuditLookup.h"
-#include "ConfigCheck.h"
+#include "CheckAndExplain.h"
 #include "Decision.h"
 #include "LoadedConfig.h"
 

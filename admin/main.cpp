@@ -11,7 +11,7 @@
 
 #include "AuditSearch.h"
 #include "AuditSettings.h"
-#include "ConfigCheck.h"
+#include "CheckAndExplain.h"
 #include "Configuration.h"
 #include "Options.h"
 #include "PlatformProgram.h"

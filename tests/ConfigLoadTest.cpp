@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "ConfigCheck.h"
+#include "CheckAndExplain.h"
 #include "EmulatedHost.h"
 #include "EmulatedServerFixture.h"
 

@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #endif
 
-#include "ConfigCheck.h"
+#include "CheckAndExplain.h"
 #include "Configuration.h"
 #include "EmulatedServerFixture.h"
 #include "ModuleLoader.h"

@@ -1,4 +1,4 @@
-#include "ConfigCheck.h"
+#include "CheckAndExplain.h"
 
 #include "AuditLookup.h"
 #include "Checks.h"
