@@ -15,13 +15,13 @@
 
 namespace Tallyrook {
 
-// What is known of the player who sent a command; what is not known keeps what the players file
-// has already, or its default.
+// What is known of the player who sent a command, as the caller holds it; what is not known keeps
+// what the players file has already, or its default.
 struct SessionPlayer {
-  std::string steam_id;
-  std::optional<std::string> name;
-  std::optional<std::vector<std::string>> groups;
-  std::optional<bool> admin;
+  const std::string& steam_id;
+  const std::optional<std::string>& name;
+  const std::optional<std::vector<std::string>>& groups;
+  const std::optional<bool>& admin;
 };
 
 class SessionWriter {
