@@ -706,6 +706,7 @@ TEST_F(DevserverTest, CheckNamesEachErrorThatStopsTheLoad) {
       {"{\"a\":\n\"caf\xE9\"}", {": line 2: not UTF-8 text: save the file as UTF-8"}},
       // Overlong forms, a surrogate and a code point above U+10FFFF are not UTF-8 either.
       {"{\"a\":\n\n\"\xC0\xAF\"}", {": line 3: not UTF-8 text"}},
+      {"{\"a\":\n\xFF}", {": line 2: not UTF-8 text"}},  // first on its line
       {"{\"a\":\"\xC1\xBF\"}", {": line 1: not UTF-8 text"}},
       {"{\"a\":\"\xE0\x80\xAF\"}", {": line 1: not UTF-8 text"}},
       {"{\"a\":\"\xED\xA0\x80\"}", {": line 1: not UTF-8 text"}},
