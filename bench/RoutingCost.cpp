@@ -54,8 +54,8 @@ int main() {
     const double routed = routed_chat(groups, false);
     const double audited = routed_chat(groups, true);
     const auto tasks = static_cast<std::size_t>(groups);
-    const double batch =
-        MicrosecondsPer([&] { Tallyrook::Platform::TaskBatch(tasks, &NoTask, nullptr).Wait(tasks - 1); });
+    const double batch = MicrosecondsPer(
+        [&] { Tallyrook::Platform::TaskBatch(tasks, &NoTask, nullptr).Wait(tasks - 1); });
     const double async = MicrosecondsPer([&] {
       std::vector<std::future<void>> futures;
       for (std::size_t i = 0; i < tasks; ++i)

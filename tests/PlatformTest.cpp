@@ -89,7 +89,8 @@ TEST(PlatformCommandLineTest, WordsAreThoseOfCommandLineToArgvW) {
     ASSERT_NE(expected, nullptr);
     std::vector<std::wstring> words(expected, expected + count);
     LocalFree(expected);
-    EXPECT_EQ(Tallyrook::Platform::CommandLineWords(line), words) << Tallyrook::Platform::ToUtf8(line, wcslen(line));
+    EXPECT_EQ(Tallyrook::Platform::CommandLineWords(line), words)
+        << Tallyrook::Platform::ToUtf8(line, wcslen(line));
   }
 }
 #endif
@@ -124,7 +125,8 @@ TEST(PlatformSiblingTest, AMissingModuleOrFunctionThrows) {
   EXPECT_THROW(Tallyrook::Platform::HoldLoadedModule("NoSuchSibling"), std::runtime_error);
   // The host is loaded in every test process, and exports nothing of this name.
   void* host = Tallyrook::Platform::HoldLoadedModule("version");
-  EXPECT_THROW(Tallyrook::Platform::FindModuleFunction(host, "version", "NoSuchFunction"), std::runtime_error);
+  EXPECT_THROW(Tallyrook::Platform::FindModuleFunction(host, "version", "NoSuchFunction"),
+               std::runtime_error);
 }
 
 }  // namespace
