@@ -225,7 +225,7 @@ class FolderRecords {
 // The matching commands as a session the replay reads, and their players as its players file.
 class SessionExport {
  public:
-  explicit SessionExport(const AuditQuery& query) : writer_(query.session_out, query.players_out) {}
+  explicit SessionExport(const AuditOutput& output) : writer_(output.session, output.players) {}
 
   void Add(const AuditEntry& entry, const std::string& where, std::ostream& errors) {
     if (entry.dropped) return;
@@ -264,13 +264,14 @@ class SessionExport {
 
 }  // namespace
 
-void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query, std::ostream& out,
-               std::ostream& errors, const WaitForRecords& wait) {
+void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query,
+               const AuditOutput& output, std::ostream& out, std::ostream& errors,
+               const WaitForRecords& wait) {
   std::vector<FolderRecords> sources;
   sources.reserve(folders.size());
   for (const std::string& folder : folders) sources.emplace_back(folder, query, errors);
   std::optional<SessionExport> session;
-  if (!query.session_out.empty()) session.emplace(query);
+  if (!output.session.empty()) session.emplace(output);
 
   const bool following = static_cast<bool>(wait);
   std::vector<std::optional<Match>> heads(sources.size());
@@ -287,7 +288,7 @@ void ShowAudit(const std::vector<std::string>& folders, const AuditQuery& query,
     }
     const Match match = std::move(*heads[*oldest]);
     heads[*oldest].reset();
-    if (query.jsonl && !session) {
+    if (output.jsonl && !session) {
       out << match.line << "\n";
       continue;
     }

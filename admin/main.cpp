@@ -133,14 +133,15 @@ int Audit(const std::vector<std::string>& words) {
       throw UsageError(std::string("audit: ") + problem.what());
     }
   }
-  query.jsonl = options.JsonLines();
-  query.session_out = options.Value("--session").value_or("");
-  query.players_out = options.Value("--players").value_or("");
-  if (query.session_out.empty() != query.players_out.empty()) {
+  Tallyrook::AuditOutput output;
+  output.jsonl = options.JsonLines();
+  output.session = options.Value("--session").value_or("");
+  output.players = options.Value("--players").value_or("");
+  if (output.session.empty() != output.players.empty()) {
     throw UsageError("audit: --session and --players go together");
   }
   const bool follow = options.Has("--follow");
-  if (follow && !query.session_out.empty()) {
+  if (follow && !output.session.empty()) {
     throw UsageError("audit: --follow prints records; it does not go with --session");
   }
   std::vector<std::string> folders = options.positional;
@@ -159,7 +160,7 @@ int Audit(const std::vector<std::string>& words) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return true;
   };
-  Tallyrook::ShowAudit(folders, query, std::cout, std::cerr, follow ? poll : nullptr);
+  Tallyrook::ShowAudit(folders, query, output, std::cout, std::cerr, follow ? poll : nullptr);
   return 0;
 }
 

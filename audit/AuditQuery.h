@@ -21,9 +21,6 @@ struct AuditQuery {
   std::string command;  // a command word, A-Z folded, as the plugin compares names
   std::string text;     // a part of a command's text as shown, case-folded
   std::optional<CommandKind> kind;
-  bool jsonl = false;       // the lines as written, instead of one line of text each
-  std::string session_out;  // with players_out: write a session and a players file instead
-  std::string players_out;
 };
 
 // The filter options that the admin's program and the server's command both take.

@@ -449,9 +449,9 @@ TEST(AuditFileTest, AFullDiskLeavesAFragmentThatNoRecordIsGluedTo) {
       << warnings[0];
   std::ostringstream out;
   std::ostringstream err;
-  Tallyrook::AuditQuery query;
-  query.jsonl = true;
-  Tallyrook::ShowAudit({folder.u8string()}, query, out, err);
+  Tallyrook::AuditOutput output;
+  output.jsonl = true;
+  Tallyrook::ShowAudit({folder.u8string()}, Tallyrook::AuditQuery(), output, out, err);
   EXPECT_EQ(out.str(), first + after);
   EXPECT_EQ(err.str(), file.u8string() + ":2: not a record, skipped\n");
   fs::remove_all(folder);

@@ -38,13 +38,15 @@ struct Shown {
   std::string err;
 };
 
-Shown Show(const std::vector<fs::path>& folders, const AuditQuery& query,
-           const Tallyrook::WaitForRecords& wait = nullptr) {
+// One line of text each, or with `jsonl` the lines as written.
+Shown Show(const std::vector<fs::path>& folders, const AuditQuery& query, bool jsonl = false) {
   std::vector<std::string> names;
   for (const fs::path& folder : folders) names.push_back(folder.u8string());
   std::ostringstream out;
   std::ostringstream err;
-  Tallyrook::ShowAudit(names, query, out, err, wait);
+  Tallyrook::AuditOutput output;
+  output.jsonl = jsonl;
+  Tallyrook::ShowAudit(names, query, output, out, err);
   return {out.str(), err.str()};
 }
 
@@ -99,9 +101,7 @@ TEST_F(AuditSearchTest, EveryFileAndLineNotReadIsNamedAndNothingHangs) {
   std::ofstream(folder_ / "2026-12-06.jsonl", std::ios::binary)
       << std::string(Tallyrook::kMaxAuditLineBytes + 10, 'z');
   const std::string fifth = (folder_ / "2026-12-05.jsonl").u8string();
-  AuditQuery query;
-  query.jsonl = true;
-  const Shown shown = Show({folder_}, query);
+  const Shown shown = Show({folder_}, AuditQuery(), true);
   EXPECT_EQ(shown.out, first + second + other_day + twice);
   EXPECT_EQ(shown.err, misnamed_err + expected_err + fifth +
                            ":1: a record of 2026-12-04 in the file of 2026-12-05; matched by its "
@@ -125,13 +125,11 @@ TEST_F(AuditSearchTest, SeveralFoldersAreMergedByTimeAndEachTextLineNamesItsFold
   std::ofstream(center / "2026-12-01.jsonl", std::ios::binary)
       << RconLine("2026-12-01T11:00:00.000Z", "b") << RconLine("2026-12-01T13:00:00.000Z", "d");
   AuditQuery query;
-  query.jsonl = true;
-  EXPECT_EQ(Show({island, center}, query).out, RconLine("2026-12-01T10:00:00.000Z", "a") +
-                                                   RconLine("2026-12-01T11:00:00.000Z", "b") +
-                                                   RconLine("2026-12-01T12:00:00.000Z", "c") +
-                                                   RconLine("2026-12-01T13:00:00.000Z", "d") +
-                                                   RconLine("2026-12-02T09:00:00.000Z", "e"));
-  query.jsonl = false;
+  EXPECT_EQ(Show({island, center}, query, true).out, RconLine("2026-12-01T10:00:00.000Z", "a") +
+                                                         RconLine("2026-12-01T11:00:00.000Z", "b") +
+                                                         RconLine("2026-12-01T12:00:00.000Z", "c") +
+                                                         RconLine("2026-12-01T13:00:00.000Z", "d") +
+                                                         RconLine("2026-12-02T09:00:00.000Z", "e"));
   query.command = "D";
   EXPECT_EQ(Show({island, center}, query).out,
             center.u8string() + "  2026-12-01T13:00:00.000Z  rcon  RCON  \"d\"  #log\n");
@@ -203,9 +201,8 @@ TEST_F(AuditSearchTest, PlayersAreFoundInAnyLetterCaseAndCommandsByTheirText) {
     for (const auto& [option, value] : search.filters) {
       Tallyrook::SetAuditFilter(query, option, value, 0);
     }
-    query.jsonl = true;
     std::string expected;
-    std::istringstream lines(Show({folder_}, query).out);
+    std::istringstream lines(Show({folder_}, query, true).out);
     std::vector<std::string> commands;
     for (std::string line; std::getline(lines, line);) {
       commands.push_back(Tallyrook::ReadAuditLine(line)->record.command);
@@ -353,10 +350,9 @@ TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
                    std::to_string(most));
       const ShortReads reads(most);
       AuditQuery query;
-      query.jsonl = true;
       query.since = row.since;
       query.until = row.until;
-      const Shown shown = Show({folder_}, query);
+      const Shown shown = Show({folder_}, query, true);
       std::string expected;
       for (std::size_t i = row.first; i <= row.last; ++i) expected += lines[i];
       EXPECT_EQ(shown.out, expected);
@@ -375,9 +371,9 @@ TEST_F(AuditSearchTest, TheSinceAndUntilOfOneDayAreFoundByBisectingItsFile) {
 // Follows the folder, printing the lines as written, into streams that `wait` looks at.
 void FollowLines(const fs::path& folder, std::ostream& out, std::ostream& err,
                  const Tallyrook::WaitForRecords& wait) {
-  AuditQuery query;
-  query.jsonl = true;
-  Tallyrook::ShowAudit({folder.u8string()}, query, out, err, wait);
+  Tallyrook::AuditOutput output;
+  output.jsonl = true;
+  Tallyrook::ShowAudit({folder.u8string()}, AuditQuery(), output, out, err, wait);
 }
 
 std::int64_t follow_clock = 0;

@@ -90,10 +90,11 @@ class GameRunsTest : public RelayTest {
   std::size_t Found(const std::string& command) const {
     Tallyrook::AuditQuery query;
     query.command = command;
-    query.jsonl = true;
+    Tallyrook::AuditOutput output;
+    output.jsonl = true;
     std::ostringstream out;
     std::ostringstream errors;
-    Tallyrook::ShowAudit({AuditFolder().string()}, query, out, errors, {});
+    Tallyrook::ShowAudit({AuditFolder().string()}, query, output, out, errors, {});
     EXPECT_EQ(errors.str(), "");
     const std::string text = out.str();
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
