@@ -14,15 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The part of a file's name before the day files' extension; none for a name without one.
+std::optional<std::string_view> StemOf(std::string_view name) noexcept {
+  if (name.size() <= kDayFileExtension.size()) return std::nullopt;
+  const std::size_t stem = name.size() - kDayFileExtension.size();
+  if (name.substr(stem) != kDayFileExtension) return std::nullopt;
+  return name.substr(0, stem);
+}
+
 // A name of digits and dashes with the day files' extension in any letter case, which the
 // plugin would not have written: no real date, or a letter case that Windows would take for
 // another file's name.
 bool LooksLikeADayFile(const fs::path& file) {
   const std::string name = FoldCase(file.filename().u8string());
-  const std::size_t stem = name.size() - std::min(name.size(), kDayFileExtension.size());
-  return stem > 0 && name.compare(stem, std::string::npos, kDayFileExtension) == 0 &&
-         name[0] >= '0' && name[0] <= '9' &&
-         std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(stem),
+  const std::optional<std::string_view> stem = StemOf(name);
+  return stem && (*stem)[0] >= '0' && (*stem)[0] <= '9' &&
+         std::all_of(stem->begin(), stem->end(),
                      [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
 }
 
@@ -30,12 +37,9 @@ bool LooksLikeADayFile(const fs::path& file) {
 
 std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
   const std::string name = file.filename().u8string();  // any name: string() may throw on Windows
-  const std::size_t stem = name.size() - kDayFileExtension.size();
-  if (name.size() <= kDayFileExtension.size() ||
-      name.compare(stem, std::string::npos, kDayFileExtension) != 0) {
-    return std::nullopt;
-  }
-  return ParseDay(std::string_view(name).substr(0, stem));
+  const std::optional<std::string_view> stem = StemOf(name);
+  if (!stem) return std::nullopt;
+  return ParseDay(*stem);
 }
 
 std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {
