@@ -7,7 +7,6 @@
 
 #include "CutMarker.h"
 #include "PlatformFiles.h"
-#include "Utf8.h"
 
 namespace Tallyrook {
 
@@ -24,12 +23,7 @@ std::uint64_t BytesOf(std::int64_t megabytes) noexcept {
 // A text of a record whose line would be longer than the reader takes, cut at a character and
 // followed by how much was cut: escaped as a whole, the player's texts kept still fit.
 void CutToFit(std::string& text) {
-  const std::size_t most = kMaxAuditLineBytes / 32;
-  if (text.size() <= most) return;
-  const std::size_t keep = Utf8CharacterStart(text, most);
-  const std::size_t cut = text.size() - keep;
-  text.resize(keep);
-  text += CutMarker(cut, "bytes not recorded");
+  CutUtf8(text, kMaxAuditLineBytes / 32, "", "bytes not recorded");
 }
 
 // A list of texts of such a record (the names of a line's commands), each cut as above and as

@@ -15,7 +15,6 @@
 #include "PlatformFiles.h"
 #include "ShownCharacters.h"
 #include "UtcTime.h"
-#include "Utf8.h"
 
 namespace Tallyrook {
 
@@ -27,12 +26,9 @@ constexpr std::size_t kMostSkippedShown = 5;
 
 // The line cut to `limit` bytes, at a character's start, saying how much was left out.
 std::string CutLine(std::string line, std::size_t limit) {
-  if (line.size() <= limit) return line;
   constexpr std::size_t kRoom = 32;  // " … [NNNNNNNNNN more bytes]"
-  const std::size_t cut = Utf8CharacterStart(line, limit - kRoom);
-  const std::size_t left_out = line.size() - cut;
-  line.resize(cut);
-  return line + " " + CutMarker(left_out, "bytes");
+  if (line.size() > limit) CutUtf8(line, limit - kRoom, " ", "bytes");
+  return line;
 }
 
 std::string Usage() {

@@ -100,22 +100,6 @@ ReportValue InertText(FStringView text) {
   return inert;
 }
 
-std::size_t Utf16Length(std::string_view utf8) noexcept {
-  std::size_t units = 0;
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) ++units;  // a sequence's first byte
-    if (byte >= 0xF0) ++units;           // four bytes make a surrogate pair
-  }
-  return units;
-}
-
-std::size_t DecimalDigits(unsigned long long number) noexcept {
-  std::size_t digits = 1;
-  while (number >= 10) number /= 10, ++digits;
-  return digits;
-}
-
 void FitInOneMessage(std::size_t used, std::initializer_list<ReportValue*> values) {
   std::size_t total = std::accumulate(
       values.begin(), values.end(), used,

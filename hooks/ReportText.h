@@ -37,11 +37,6 @@ constexpr std::size_t DeliveredTemplateLength(std::string_view report_template) 
   return length;
 }
 
-// UTF-16 code units of a UTF-8 text.
-std::size_t Utf16Length(std::string_view utf8) noexcept;
-// Decimal digits of a number.
-std::size_t DecimalDigits(unsigned long long number) noexcept;
-
 // Shortens `values`, the first first and the next only while that is not enough, so that `used`
 // units plus theirs fit in Discord's limit. A shortened value is cut at a code-point boundary
 // and ends in "… [N more characters]", N the characters (code points) of the value as it was

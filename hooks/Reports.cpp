@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
+#include "CutMarker.h"
 #include "Permissions.h"
 #include "ReportText.h"
 #include "Skyparley.h"
+#include "Utf8.h"
 
 namespace Tallyrook {
 

@@ -52,6 +52,17 @@ inline std::size_t Utf8CharacterStart(std::string_view text, std::size_t at) noe
   return at;
 }
 
+// The UTF-16 units of a well-formed UTF-8 text.
+constexpr std::size_t Utf16Length(std::string_view utf8) noexcept {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;  // a sequence's first byte
+    if (byte >= 0xF0) ++units;           // four bytes make a surrogate pair
+  }
+  return units;
+}
+
 // Writes `code` as UTF-8 at `out` and returns the end of what it wrote, at most four bytes.
 inline char* WriteUtf8(char* out, char32_t code) noexcept {
   if (code < 0x80) {
