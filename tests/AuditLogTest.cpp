@@ -211,6 +211,13 @@ TEST_F(AuditLogTest, HostileTextStaysOneLineThatParsesBackToTheCommand) {
   EXPECT_LE(all[3].size(), Tallyrook::kMaxAuditLineBytes);
   EXPECT_EQ(nlohmann::json::parse(all[3])["command"],
             std::string(32'768, '\x01') + "\xE2\x80\xA6 [167232 more bytes not recorded]");
+  // Cut at a character's start, counting the bytes of the character cut through.
+  game.ReceiveRconPacket(2, std::basic_string<FChar>(400'000, FChar{0x20AC}));
+  server_->relay()->TakeDeliveries();
+  std::string euros;
+  for (int i = 0; i < 10'922; ++i) euros += "\xE2\x82\xAC";
+  EXPECT_TRUE(nlohmann::json::parse(DayFileLines(AuditFolder()).at(4))["command"] ==
+              euros + "\xE2\x80\xA6 [1167234 more bytes not recorded]");
 }
 
 TEST_F(AuditLogTest, AFailingSiblingCostsTheReportButTheRecordKeepsWhatCouldBeHad) {
