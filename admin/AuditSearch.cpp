@@ -189,8 +189,8 @@ class FolderRecords {
     day_text_ = DayText(day);
     seeked_ = false;
     std::string problem;
-    std::FILE* opened = OpenDayFile(file, problem);
-    if (opened == nullptr) {
+    DayFile opened = OpenDayFile(file, problem);
+    if (!opened) {
       errors_ << file.u8string() << ": " << problem << ", skipped\n";
       return;
     }
@@ -198,10 +198,10 @@ class FolderRecords {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
     if (!error && !query_.since.empty() && DayOfBound(query_.since) == day) {
-      start = FirstRecordPast(opened, size, query_.since, TimeEdge::Since).value_or(0);
+      start = FirstRecordPast(opened.get(), size, query_.since, TimeEdge::Since).value_or(0);
       seeked_ = start != 0;
     }
-    lines_ = std::make_unique<DayFileLines>(opened, start);
+    lines_ = std::make_unique<DayFileLines>(std::move(opened), start);
     until_day_ = !query_.until.empty() && DayOfBound(query_.until) == day;
   }
 

@@ -16,12 +16,12 @@ constexpr std::size_t kBlock = 1024 * 1024;
 
 }  // namespace
 
-DayFileLines::DayFileLines(std::FILE* file, std::uint64_t start)
-    : file_(file),
+DayFileLines::DayFileLines(DayFile file, std::uint64_t start)
+    : file_(std::move(file)),
       offset_(start),
       // Always: a bisection before may have moved the file (on Windows, ReadAt seeks).
-      seek_failed_(!Platform::SeekTo(file, start)),
-      blocks_(file, kMaxAuditLineBytes, kBlock),
+      seek_failed_(!Platform::SeekTo(file_.get(), start)),
+      blocks_(file_.get(), kMaxAuditLineBytes, kBlock),
       data_(blocks_.Start()) {}
 
 DayFileLines::Next DayFileLines::Line(Kind kind, std::string_view text) {

@@ -33,9 +33,8 @@ class DayFileLines {
     std::uint64_t offset;   // the byte of the file where the line starts
   };
 
-  // Takes the file, opened by OpenDayFile, and closes it; reads from the byte `start`, a line's
-  // start.
-  explicit DayFileLines(std::FILE* file, std::uint64_t start = 0);
+  // Takes the file and closes it; reads from the byte `start`, a line's start.
+  explicit DayFileLines(DayFile file, std::uint64_t start = 0);
   DayFileLines(const DayFileLines&) = delete;
   DayFileLines& operator=(const DayFileLines&) = delete;
 
@@ -54,11 +53,8 @@ class DayFileLines {
  private:
   Next Line(Kind kind, std::string_view text);
 
-  struct Close {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Close> file_;  // closed once blocks_ has stopped reading it
-  std::uint64_t offset_;                    // of data_[0] in the file
+  DayFile file_;          // closed once blocks_ has stopped reading it
+  std::uint64_t offset_;  // of data_[0] in the file
   bool seek_failed_;
   BlockReadAhead blocks_;
   const char* data_;       // the line carried over and the block last read

@@ -231,8 +231,7 @@ LookupFound FindNewestRecords(const fs::path& folder, const AuditLookup& lookup,
   for (; next < files.size() && !search.Done() && search.BytesLeft(); ++next) {
     const auto& [day, path] = files[next];
     std::string problem;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenDayFile(path, problem),
-                                                               &std::fclose);
+    const DayFile file = OpenDayFile(path, problem);
     std::error_code error;
     std::uint64_t end = file ? fs::file_size(path, error) : 0;
     if (file && error) problem = "can't read its size (" + error.message() + ")";

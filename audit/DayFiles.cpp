@@ -42,7 +42,7 @@ std::optional<std::int64_t> DayFileDay(const std::filesystem::path& file) {
   return ParseDay(*stem);
 }
 
-std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) {
+DayFile OpenDayFile(const std::filesystem::path& file, std::string& problem) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (error) {
@@ -53,7 +53,7 @@ std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem) 
     // Before any other use of the stream, as the C library asks: the readers read blocks
     // straight into their own buffers.
     std::setvbuf(opened, nullptr, _IONBF, 0);
-    return opened;
+    return DayFile(opened);
   } else {
     problem = errno == EINVAL ? "not a regular file"
                               : "can't open (" +

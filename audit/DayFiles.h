@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +54,15 @@ struct LinePlace {
   }
 };
 
+// A day file open to read, closed with its owner.
+struct CloseFile {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using DayFile = std::unique_ptr<std::FILE, CloseFile>;
+
 // Opens a day file to read, or says in `problem` why it is passed over ("not a regular file",
 // "can't open (reason)"): only a regular file is ever opened, so that a FIFO or a device cannot
 // hang or feed the reading.
-std::FILE* OpenDayFile(const std::filesystem::path& file, std::string& problem);
+DayFile OpenDayFile(const std::filesystem::path& file, std::string& problem);
 
 }  // namespace Tallyrook
